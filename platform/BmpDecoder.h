@@ -1,0 +1,12 @@
+#pragma once
+
+#include "PixelBuffer.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// Decodes an uncompressed device-independent bitmap file (1, 4, 8, 24 or 32
+// bits per pixel, bottom-up or top-down) into 0xFFRRGGBB pixels. Anything
+// else, and anything truncated or inconsistent, gives nothing.
+std::optional<PixelBuffer> DecodeBmp(std::span<const std::uint8_t> file);

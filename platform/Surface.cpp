@@ -1,0 +1,141 @@
+#include "Surface.h"
+
+#include "GlyphPainter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct OpCopy {
+    static Pixel Apply(Pixel source, Pixel) { return source; }
+};
+struct OpAnd {
+    static Pixel Apply(Pixel source, Pixel destination) { return source & destination; }
+};
+struct OpOr {
+    static Pixel Apply(Pixel source, Pixel destination) { return source | destination; }
+};
+
+struct Block {
+    int width;
+    int height;
+    const Pixel* source;
+    std::ptrdiff_t sourceStride;
+    Pixel* destination;
+    std::ptrdiff_t destinationStride;
+};
+
+template <typename Op>
+void Combine(const Block& block)
+{
+    const Pixel* source = block.source;
+    Pixel* destination = block.destination;
+    for (int row = 0; row < block.height; ++row) {
+        if constexpr (std::is_same_v<Op, OpCopy>) {
+            std::memcpy(destination, source, std::size_t(block.width) * sizeof(Pixel));
+        } else {
+            for (int column = 0; column < block.width; ++column)
+                destination[column] = Op::Apply(source[column], destination[column]);
+        }
+        source += block.sourceStride;
+        destination += block.destinationStride;
+    }
+}
+
+} // namespace
+
+void CSurface::CreateCompatible(const CSurface&)
+{
+    m_bitmap = nullptr;
+    m_origin = {};
+    m_backgroundMode = OPAQUE;
+}
+
+CBitmap* CSurface::SelectBitmap(CBitmap* bitmap)
+{
+    CBitmap* previous = m_bitmap;
+    m_bitmap = bitmap;
+    return previous;
+}
+
+bool CSurface::BitBlt(int x, int y, int width, int height, const CSurface& source, int sourceX, int sourceY,
+                      std::uint32_t rasterOp)
+{
+    if (rasterOp != SRCCOPY && rasterOp != SRCAND && rasterOp != SRCPAINT)
+        return false;
+    CBitmap* target = m_bitmap;
+    const CBitmap* from = source.m_bitmap;
+    if (!target || !from || target->IsEmpty() || from->IsEmpty())
+        return true;
+
+    // Work in the bitmaps' own pixels, with 64 bits so that no offset can wrap.
+    const std::int64_t destinationX = std::int64_t(x) + m_origin.x;
+    const std::int64_t destinationY = std::int64_t(y) + m_origin.y;
+    const std::int64_t fromX = std::int64_t(sourceX) + source.m_origin.x;
+    const std::int64_t fromY = std::int64_t(sourceY) + source.m_origin.y;
+
+    // The offsets within the block that both ends allow.
+    const std::int64_t first = std::max({std::int64_t(0), -destinationX, -fromX});
+    const std::int64_t last = std::min({std::int64_t(width), target->Width() - destinationX, from->Width() - fromX});
+    const std::int64_t top = std::max({std::int64_t(0), -destinationY, -fromY});
+    const std::int64_t bottom =
+        std::min({std::int64_t(height), target->Height() - destinationY, from->Height() - fromY});
+    if (first >= last || top >= bottom)
+        return true;
+
+    const int columns = int(last - first);
+    const int rows = int(bottom - top);
+    const int sourceColumn = int(fromX + first);
+    const int sourceRow = int(fromY + top);
+
+    // A transfer from a bitmap onto itself reads a copy, so that rows already
+    // written are never read back.
+    std::vector<Pixel> sourceCopy;
+    const Pixel* sourcePixels = from->Row(sourceRow) + sourceColumn;
+    std::ptrdiff_t sourceStride = from->Width();
+    if (from == target) {
+        sourceCopy.resize(std::size_t(columns) * std::size_t(rows));
+        for (int row = 0; row < rows; ++row)
+            std::memcpy(sourceCopy.data() + std::size_t(row) * columns, from->Row(sourceRow + row) + sourceColumn,
+                        std::size_t(columns) * sizeof(Pixel));
+        sourcePixels = sourceCopy.data();
+        sourceStride = columns;
+    }
+
+    const Block block{columns,
+                      rows,
+                      sourcePixels,
+                      sourceStride,
+                      target->MutableRow(int(destinationY + top)) + (destinationX + first),
+                      target->Width()};
+    switch (rasterOp) {
+    case SRCCOPY: Combine<OpCopy>(block); break;
+    case SRCAND: Combine<OpAnd>(block); break;
+    default: Combine<OpOr>(block); break;
+    }
+    return true;
+}
+
+int CSurface::SetBkMode(int mode)
+{
+    const int previous = m_backgroundMode;
+    m_backgroundMode = mode;
+    return previous;
+}
+
+void CSurface::TextOut(int x, int y, std::string_view text)
+{
+    if (!m_bitmap || m_bitmap->IsEmpty() || text.empty())
+        return;
+    glyphs::Paint(*m_bitmap, CPoint{x + m_origin.x, y + m_origin.y}, text, m_backgroundMode == OPAQUE);
+}
+
+std::string FormatText(const char* format, int value)
+{
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, format, value);
+    return length < 0 ? std::string() : std::string(text, std::min<std::size_t>(std::size_t(length), sizeof text - 1));
+}

@@ -1,0 +1,40 @@
+#include "FrameWriter.h"
+
+#include "view/FramePainter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <cstdio>
+
+FrameWriter::FrameWriter(std::string folder) : m_folder(std::move(folder))
+{
+    m_frame.Create(frame::kWidth, frame::kHeight);
+    m_surface.SelectBitmap(&m_frame);
+}
+
+bool FrameWriter::Open()
+{
+    const QString folder = QString::fromStdString(m_folder);
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        m_error = "cannot create the frame folder '" + m_folder + "'";
+        return false;
+    }
+    return true;
+}
+
+bool FrameWriter::Write(std::uint64_t tick, CGame& game)
+{
+    frame::Paint(game, m_scrollY, m_surface);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(tick));
+    const QImage image(reinterpret_cast<const uchar*>(m_frame.Row(0)), m_frame.Width(), m_frame.Height(),
+                       m_frame.Width() * int(sizeof(Pixel)), QImage::Format_RGB32);
+    const QString path = QDir(QString::fromStdString(m_folder)).filePath(QString::fromLatin1(name));
+    if (!image.save(path, "PNG")) {
+        m_error = "cannot write the frame '" + path.toStdString() + "'";
+        return false;
+    }
+    return true;
+}
