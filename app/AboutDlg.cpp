@@ -1,0 +1,57 @@
+#include "AboutDlg.h"
+
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+
+QFont CAboutDlg::DialogFont(const tables::DialogTemplate& dialog)
+{
+    QFont font;
+    font.setFamilies({dialog.fontFamily, QStringLiteral("PMingLiU"), QStringLiteral("AR PL UMing TW")});
+    font.setPointSize(dialog.fontPointSize);
+    return font;
+}
+
+QRect CAboutDlg::MapDialogRect(const QFont& font, QRect units)
+{
+    const QFontMetrics metrics(font);
+    const int averageWidth =
+        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int height = metrics.height();
+    auto x = [averageWidth](int value) { return value * averageWidth / 4; };
+    auto y = [height](int value) { return value * height / 8; };
+    return QRect(x(units.x()), y(units.y()), x(units.width()), y(units.height()));
+}
+
+CAboutDlg::CAboutDlg(const tables::DialogTemplate& dialog, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(dialog.caption);
+    const QFont font = DialogFont(dialog);
+    setFont(font);
+    setFixedSize(MapDialogRect(font, QRect(0, 0, dialog.width, dialog.height)).size());
+
+    for (const tables::DialogItem& item : dialog.items) {
+        const QRect place = MapDialogRect(font, QRect(item.x, item.y, item.width, item.height));
+        if (item.kind == QLatin1String("icon")) {
+            // An icon control takes the icon's own size at its place.
+            const QImage icon = QImageReader(QStringLiteral(":/icon/%1").arg(item.icon), "ico").read();
+            auto* label = new QLabel(this);
+            label->setPixmap(QPixmap::fromImage(icon));
+            label->setGeometry(QRect(place.topLeft(), icon.size()));
+        } else if (item.kind == QLatin1String("text")) {
+            auto* label = new QLabel(item.text, this);
+            label->setTextFormat(Qt::PlainText);
+            label->setGeometry(place);
+        } else if (item.kind == QLatin1String("button")) {
+            auto* button = new QPushButton(item.text, this);
+            button->setGeometry(place);
+            constexpr unsigned kButtonTypeMask = 0xF;
+            constexpr unsigned BS_DEFPUSHBUTTON = 0x1;
+            button->setDefault((item.style & kButtonTypeMask) == BS_DEFPUSHBUTTON);
+            connect(button, &QPushButton::clicked, this, &QDialog::accept);
+        }
+    }
+}

@@ -1,0 +1,176 @@
+#include "MainFrm.h"
+
+#include "CommandIds.h"
+#include "platform/Trace.h"
+#include "res/ResourceIds.h"
+#include "view/ZelvoraView.h"
+
+#include <QAction>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimerEvent>
+
+namespace {
+
+// The status bar's panes, in order: the message pane, then the lock lights.
+constexpr std::array<int, 4> kIndicators = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+constexpr int kIndicatorPollMilliseconds = 250;
+
+} // namespace
+
+CMainFrame::CMainFrame(const tables::ResourceSet& resources, CCommandTarget& commands)
+    : m_resources(resources), m_commands(commands)
+{
+    PreCreateWindow();
+    setWindowTitle(m_resources.DocumentField(IDR_MAINFRAME, 0));
+    QImageReader icon(QStringLiteral(":/icon/%1").arg(IDR_MAINFRAME), "ico");
+    setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    CreateMenus();
+    CreateAccelerators();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::PreCreateWindow()
+{
+    // A fixed dialog-style border: it moves and minimizes, but neither
+    // resizes nor maximizes.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    FitOuterSize();
+}
+
+// The 800 x 600 is the outer size, border and title bar included; the window
+// system tells how thick those are only once the window is up, so this runs
+// again whenever the frame is placed.
+void CMainFrame::FitOuterSize()
+{
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    const QSize client(kOuterWidth - decoration.width(), kOuterHeight - decoration.height());
+    if (size() != client || minimumSize() != client || maximumSize() != client)
+        setFixedSize(client);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    FitOuterSize();
+}
+
+int CMainFrame::OnCreate()
+{
+    m_view = new CZelvoraView(this);
+    setCentralWidget(m_view);
+    statusBar()->setSizeGripEnabled(false);
+    if (!SetIndicators(kIndicators)) {
+        trace::Write("Failed to create status bar\n");
+        return -1;
+    }
+    UpdateIndicators();
+    m_indicatorTimer.start(kIndicatorPollMilliseconds, this);
+    return 0;
+}
+
+bool CMainFrame::SetIndicators(const std::array<int, 4>& paneIds)
+{
+    m_messagePane = new QLabel(m_resources.String(AFX_IDS_IDLEMESSAGE));
+    statusBar()->addWidget(m_messagePane, 1);
+    for (std::size_t i = 1; i < paneIds.size(); ++i) {
+        const QString text = m_resources.String(paneIds[i]);
+        if (text.isEmpty())
+            return false;
+        auto* pane = new QLabel;
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 8);
+        statusBar()->addPermanentWidget(pane);
+        m_indicatorPanes[i - 1] = pane;
+        m_indicatorTexts[i - 1] = text;
+    }
+    return true;
+}
+
+void CMainFrame::UpdateIndicators()
+{
+    const LockState state = ReadLockState().value_or(LockState{});
+    const bool lit[3] = {state.capsLock, state.numLock, state.scrollLock};
+    for (std::size_t i = 0; i < m_indicatorPanes.size(); ++i) {
+        const QString text = lit[i] ? m_indicatorTexts[i] : QString();
+        if (m_indicatorPanes[i]->text() != text)
+            m_indicatorPanes[i]->setText(text);
+    }
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_indicatorTimer.timerId())
+        UpdateIndicators();
+    else
+        QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::CreateMenus()
+{
+    for (const tables::Menu& menuTable : m_resources.menus) {
+        QMenu* menu = menuBar()->addMenu(menuTable.text);
+        connect(menu, &QMenu::aboutToHide, this, [this] { ShowMessage(QString()); });
+        for (const tables::MenuItem& item : menuTable.items) {
+            if (item.separator) {
+                menu->addSeparator();
+                continue;
+            }
+            // The text after "\t" is only shown; the accelerator table owns the keys.
+            QAction* action = menu->addAction(item.text);
+            action->setStatusTip(m_resources.Prompt(item.command));
+            action->setEnabled(m_commands.HasHandler(item.command));
+            const int command = item.command;
+            connect(action, &QAction::triggered, this, [this, command] { m_commands.OnCommand(command); });
+        }
+    }
+}
+
+void CMainFrame::CreateAccelerators()
+{
+    for (const tables::Accelerator& accelerator : m_resources.accelerators) {
+        auto* action = new QAction(this);
+        action->setShortcut(accelerator.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int command = accelerator.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (m_commands.HasHandler(command))
+                m_commands.OnCommand(command);
+        });
+        addAction(action);
+        m_accelerators.push_back(action);
+    }
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        ShowMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::ShowMessage(const QString& prompt)
+{
+    if (m_messagePane)
+        m_messagePane->setText(prompt.isEmpty() ? m_resources.String(AFX_IDS_IDLEMESSAGE) : prompt);
+}
+
+QString CMainFrame::MessagePaneText() const
+{
+    return m_messagePane ? m_messagePane->text() : QString();
+}
+
+QString CMainFrame::IndicatorText(int pane) const
+{
+    return m_indicatorPanes[std::size_t(pane)] ? m_indicatorPanes[std::size_t(pane)]->text() : QString();
+}

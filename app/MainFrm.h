@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CommandTarget.h"
+#include "LockIndicators.h"
+#include "ResourceTables.h"
+
+#include <QBasicTimer>
+#include <QMainWindow>
+
+#include <array>
+#include <vector>
+
+class CZelvoraView;
+class QLabel;
+
+// The main window: a fixed 800 x 600 frame with the menu bar, the
+// accelerators, the game view and a status bar of four panes.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kOuterWidth = 800;
+    static constexpr int kOuterHeight = 600;
+
+    CMainFrame(const tables::ResourceSet& resources, CCommandTarget& commands);
+    ~CMainFrame() override;
+
+    // Builds the view and the status bar; 0 on success, -1 when the status
+    // bar's panes cannot be set.
+    int OnCreate();
+
+    CZelvoraView* View() const { return m_view; }
+    QString MessagePaneText() const;
+    QString IndicatorText(int pane) const;
+    // The actions of the accelerator table, in its order.
+    const std::vector<QAction*>& Accelerators() const { return m_accelerators; }
+
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void PreCreateWindow();
+    void CreateMenus();
+    void CreateAccelerators();
+    bool SetIndicators(const std::array<int, 4>& paneIds);
+    void FitOuterSize();
+    void UpdateIndicators();
+    // A menu item's prompt, or the idle text for none.
+    void ShowMessage(const QString& prompt);
+
+    const tables::ResourceSet& m_resources;
+    CCommandTarget& m_commands;
+    CZelvoraView* m_view = nullptr;
+    QLabel* m_messagePane = nullptr;
+    std::array<QLabel*, 3> m_indicatorPanes{};
+    std::array<QString, 3> m_indicatorTexts;
+    std::vector<QAction*> m_accelerators;
+    QBasicTimer m_indicatorTimer;
+};

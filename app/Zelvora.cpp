@@ -1,0 +1,156 @@
+#include "Zelvora.h"
+
+#include "AboutDlg.h"
+#include "CommandIds.h"
+#include "MainFrm.h"
+#include "view/ZelvoraView.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <map>
+
+CZelvoraApp::CZelvoraApp(CPrompts& prompts) : m_prompts(prompts) {}
+
+CZelvoraApp::~CZelvoraApp() = default;
+
+QString CZelvoraApp::RegistryKey()
+{
+    return QStringLiteral("Local AppWizard-Generated Applications");
+}
+
+QString CZelvoraApp::ApplicationName()
+{
+    return QStringLiteral("Zelvora");
+}
+
+QString CZelvoraApp::Caption() const
+{
+    return m_resources ? m_resources->String(AFX_IDS_APP_TITLE) : ApplicationName();
+}
+
+bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine)
+{
+    QString error;
+    m_resources = tables::Load(&error);
+    if (!m_resources) {
+        std::fprintf(stderr, "zelvora: %s\n", qPrintable(error));
+        m_prompts.ShowError(nullptr, ApplicationName(), QStringLiteral("程式的資源已損壞，無法啟動。\n") + error);
+        return false;
+    }
+
+    m_profile = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, RegistryKey(),
+                                            m_resources->String(AFX_IDS_APP_TITLE));
+    m_recentFiles.ReadList(*m_profile);
+
+    m_document = std::make_unique<CZelvoraDoc>();
+    if (commandLine.shellCommand == CCommandLineInfo::Shell::FileOpen) {
+        if (const auto failure = m_document->OnOpenDocument(commandLine.fileName)) {
+            ReportFileError(QStringLiteral("無法開啟"), *failure);
+            return false;
+        }
+        m_recentFiles.Add(QFile::decodeName(commandLine.fileName));
+    } else {
+        m_document->OnNewDocument();
+    }
+
+    m_mainFrame = std::make_unique<CMainFrame>(*m_resources, *this);
+    if (m_mainFrame->OnCreate() != 0) {
+        std::fprintf(stderr, "zelvora: the main window could not be created\n");
+        m_prompts.ShowError(nullptr, Caption(), QStringLiteral("無法建立主視窗。"));
+        return false;
+    }
+    m_mainFrame->View()->OnInitialUpdate();
+    m_mainFrame->show();
+    return true;
+}
+
+bool CZelvoraApp::ExitInstance()
+{
+    if (!m_profile)
+        return true;
+    if (m_recentFiles.WriteList(*m_profile))
+        return true;
+    std::fprintf(stderr, "zelvora: the recent-file list could not be saved to %s: %s\n",
+                 qPrintable(m_profile->fileName()),
+                 m_profile->status() == QSettings::AccessError ? "the file or its folder cannot be written"
+                                                               : "the profile is damaged");
+    return false;
+}
+
+// The commands the application handles; every other one has no handler,
+// so its menu item shows disabled and its keys do nothing.
+const std::map<int, CZelvoraApp::Handler>& CZelvoraApp::Handlers()
+{
+    static const std::map<int, Handler> handlers = {
+        {ID_APP_ABOUT, &CZelvoraApp::OnAppAbout}, {ID_FILE_NEW, &CZelvoraApp::OnFileNew},
+        {ID_FILE_OPEN, &CZelvoraApp::OnFileOpen}, {ID_FILE_SAVE, &CZelvoraApp::OnFileSave},
+        {ID_APP_EXIT, &CZelvoraApp::OnAppExit},
+    };
+    return handlers;
+}
+
+bool CZelvoraApp::HasHandler(int command) const
+{
+    return Handlers().count(command) != 0;
+}
+
+void CZelvoraApp::OnCommand(int command)
+{
+    if (const auto found = Handlers().find(command); found != Handlers().end())
+        (this->*found->second)();
+}
+
+void CZelvoraApp::OnFileNew()
+{
+    // The one document and its view are reused: the game carries on.
+    if (m_document->OnNewDocument())
+        m_mainFrame->View()->OnInitialUpdate();
+}
+
+void CZelvoraApp::OnFileOpen()
+{
+    const auto path = m_prompts.AskOpenPath(m_mainFrame.get());
+    if (!path)
+        return;
+    if (const auto failure = m_document->OnOpenDocument(*path)) {
+        ReportFileError(QStringLiteral("無法開啟"), *failure);
+        return;
+    }
+    m_recentFiles.Add(QFile::decodeName(*path));
+    m_mainFrame->View()->OnInitialUpdate();
+}
+
+void CZelvoraApp::OnFileSave()
+{
+    QByteArray path = m_document->GetPathName();
+    if (m_document->IsUntitled()) {
+        const auto chosen = m_prompts.AskSavePath(m_mainFrame.get());
+        if (!chosen)
+            return;
+        path = *chosen;
+    }
+    if (const auto failure = m_document->OnSaveDocument(path)) {
+        ReportFileError(QStringLiteral("無法儲存"), *failure);
+        return;
+    }
+    m_recentFiles.Add(QFile::decodeName(path));
+}
+
+void CZelvoraApp::OnAppExit()
+{
+    m_mainFrame->close();
+}
+
+void CZelvoraApp::OnAppAbout()
+{
+    CAboutDlg about(m_resources->about, m_mainFrame.get());
+    about.exec();
+}
+
+void CZelvoraApp::ReportFileError(const QString& whatFailed, const FileError& error)
+{
+    std::fprintf(stderr, "zelvora: %s: %s\n", qPrintable(error.path), qPrintable(error.detail));
+    m_prompts.ShowError(m_mainFrame.get(), Caption(),
+                        QStringLiteral("%1「%2」。\n%3").arg(whatFailed, error.path, error.reason));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "CommandTarget.h"
+#include "Prompts.h"
+#include "RecentFileList.h"
+#include "ResourceTables.h"
+#include "ZelvoraDoc.h"
+
+#include <QSettings>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class CMainFrame;
+
+// The application: it reads the profile, makes the document, the main frame
+// and its view, carries out the command line, and handles the commands.
+class CZelvoraApp : public CCommandTarget {
+public:
+    static constexpr int kRecentFileCount = 4;
+
+    explicit CZelvoraApp(CPrompts& prompts);
+    ~CZelvoraApp() override;
+
+    // False when the program must end at once (the named file cannot be
+    // opened, the resources are damaged); the user has been told why.
+    bool InitInstance(const CCommandLineInfo& commandLine);
+    // Writes the profile. A profile that cannot be written is reported on
+    // standard error and costs nothing else.
+    bool ExitInstance();
+
+    bool HasHandler(int command) const override;
+    void OnCommand(int command) override;
+
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    const CZelvoraDoc& Document() const { return *m_document; }
+    const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+
+    // Where the profile lives, and its organisation and application names.
+    static QString RegistryKey();
+    static QString ApplicationName();
+
+private:
+    using Handler = void (CZelvoraApp::*)();
+    static const std::map<int, Handler>& Handlers();
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnAppExit();
+    void OnAppAbout();
+
+    void ReportFileError(const QString& whatFailed, const FileError& error);
+    QString Caption() const;
+
+    CPrompts& m_prompts;
+    std::optional<tables::ResourceSet> m_resources;
+    std::unique_ptr<QSettings> m_profile;
+    CRecentFileList m_recentFiles{kRecentFileCount};
+    std::unique_ptr<CZelvoraDoc> m_document;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};

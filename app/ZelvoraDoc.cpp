@@ -1,0 +1,87 @@
+#include "ZelvoraDoc.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Reason(int code)
+{
+    switch (code) {
+    case ENOENT: return QStringLiteral("找不到這個檔案。");
+    case EACCES:
+    case EPERM: return QStringLiteral("沒有權限存取這個檔案。");
+    case EISDIR:
+    case ENODEV:
+    case ENXIO: return QStringLiteral("這不是一般的檔案。");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("磁碟空間不足。");
+    case EROFS: return QStringLiteral("這個位置只能讀取，不能寫入。");
+    case ENAMETOOLONG: return QStringLiteral("檔案名稱太長。");
+    default: return QString::fromLocal8Bit(std::strerror(code));
+    }
+}
+
+FileError ErrorFor(const QByteArray& path, int code)
+{
+    return FileError{code, QFile::decodeName(path), Reason(code), QString::fromLocal8Bit(std::strerror(code))};
+}
+
+} // namespace
+
+bool CZelvoraDoc::OnNewDocument()
+{
+    m_pathName.clear();
+    return true;
+}
+
+std::optional<FileError> CZelvoraDoc::OnOpenDocument(const QByteArray& path)
+{
+    // Non-blocking, so that a FIFO or a device cannot hold the game up; the
+    // type is checked on the file that was opened, not on its name.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return ErrorFor(path, errno);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int code = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        return ErrorFor(path, code);
+    }
+    CArchive archive(fd, CArchive::Mode::Load);
+    Serialize(archive);
+    ::close(fd);
+    m_pathName = path;
+    return std::nullopt;
+}
+
+std::optional<FileError> CZelvoraDoc::OnSaveDocument(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return ErrorFor(path, errno);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return ErrorFor(path, ENODEV);
+    }
+    CArchive archive(fd, CArchive::Mode::Store);
+    Serialize(archive);
+    // An error that only shows at the flush must still reach the player.
+    int code = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && code == 0)
+        code = errno;
+    if (code != 0)
+        return ErrorFor(path, code);
+    m_pathName = path;
+    return std::nullopt;
+}
+
+// The document has no content: a store writes nothing and a load reads
+// nothing, whichever way the archive goes.
+void CZelvoraDoc::Serialize(CArchive&) {}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The document's side of a file while it is loaded or stored.
+class CArchive {
+public:
+    enum class Mode { Load, Store };
+    CArchive(int fileDescriptor, Mode mode) : m_fileDescriptor(fileDescriptor), m_mode(mode) {}
+    bool IsStoring() const { return m_mode == Mode::Store; }
+    int FileDescriptor() const { return m_fileDescriptor; }
+
+private:
+    int m_fileDescriptor;
+    Mode m_mode;
+};
+
+// Why a file could not be opened or saved.
+struct FileError {
+    int code;         // the errno value
+    QString path;     // for showing
+    QString reason;   // for a player, in the program's language
+    QString detail;   // the system's own words, for standard error
+};
+
+// The document: it has no content. Opening a file checks that it is a
+// readable regular file and reads nothing; saving writes an empty file.
+class CZelvoraDoc {
+public:
+    bool OnNewDocument();
+    std::optional<FileError> OnOpenDocument(const QByteArray& path);
+    std::optional<FileError> OnSaveDocument(const QByteArray& path);
+    void Serialize(CArchive& archive);
+
+    const QByteArray& GetPathName() const { return m_pathName; }
+    bool IsUntitled() const { return m_pathName.isEmpty(); }
+
+private:
+    QByteArray m_pathName; // where the document was last opened or saved
+};
