@@ -28,6 +28,7 @@ public:
     const CGame& Game() const { return m_game; }
     std::int32_t ScrollY() const { return m_scrollY; }
     bool IsTimerArmed() const { return m_gameTimer.isActive(); }
+    int GameTimerId() const { return m_gameTimer.timerId(); }
 
 protected:
     void OnTimer(std::uint32_t timerId);

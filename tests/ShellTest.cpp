@@ -1,0 +1,538 @@
+#include "app/AboutDlg.h"
+#include "app/CommandIds.h"
+#include "app/CommandLine.h"
+#include "app/MainFrm.h"
+#include "app/Zelvora.h"
+#include "game/GameCodes.h"
+#include "view/KeyState.h"
+#include "view/ZelvoraView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimerEvent>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Answers the dialogs in the user's place and remembers what was asked.
+class ScriptedPrompts : public CPrompts {
+public:
+    std::optional<QByteArray> openAnswer;
+    std::optional<QByteArray> saveAnswer;
+    int openAsked = 0;
+    int saveAsked = 0;
+    QStringList errors;
+
+    std::optional<QByteArray> AskOpenPath(QWidget*) override
+    {
+        ++openAsked;
+        return openAnswer;
+    }
+    std::optional<QByteArray> AskSavePath(QWidget*) override
+    {
+        ++saveAsked;
+        return saveAnswer;
+    }
+    void ShowError(QWidget*, const QString&, const QString& message) override { errors << message; }
+};
+
+// A running application with its profile in a folder of its own.
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.filePath(QStringLiteral("config")));
+    }
+
+    bool Start(const CCommandLineInfo& commandLine = {})
+    {
+        m_app = std::make_unique<CZelvoraApp>(m_prompts);
+        const bool started = m_app->InitInstance(commandLine);
+        if (started) {
+            Frame()->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(Frame()));
+        }
+        return started;
+    }
+
+    CMainFrame* Frame() const { return m_app->MainFrame(); }
+    CZelvoraView* View() const { return Frame()->View(); }
+    QString ProfilePath() const
+    {
+        return m_folder.filePath(QStringLiteral("config/Local AppWizard-Generated Applications/Zelvora.ini"));
+    }
+    QByteArray PathOf(const char* name) const { return QFile::encodeName(m_folder.filePath(QString::fromUtf8(name))); }
+
+    void WriteProfile(const QByteArray& text)
+    {
+        QDir().mkpath(QFileInfo(ProfilePath()).path());
+        QFile file(ProfilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QTemporaryDir m_folder;
+    ScriptedPrompts m_prompts;
+    std::unique_ptr<CZelvoraApp> m_app;
+};
+
+struct ExpectedItem {
+    const char* text; // null for a separator
+    bool enabled;
+};
+
+TEST_F(ShellTest, MenuBarHasItsThreeMenusWithTheirItemsInOrder)
+{
+    ASSERT_TRUE(Start());
+    const std::vector<std::pair<QString, std::vector<ExpectedItem>>> expected = {
+        {QStringLiteral("檔案(&F)"), {{"開啟新遊戲(&N)\tCtrl+N", true}, {nullptr, true}, {nullptr, true}, {"結束(&X)", true}}},
+        {QStringLiteral("設定(&S)"), {{"選項(&O)\tCtrl+O", false}}},
+        {QStringLiteral("說明(&H)"), {{"關於 Zelvora(&A)...", true}}},
+    };
+    const QList<QAction*> menus = Frame()->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    for (std::size_t m = 0; m < expected.size(); ++m) {
+        EXPECT_EQ(menus[int(m)]->text(), expected[m].first);
+        const QList<QAction*> items = menus[int(m)]->menu()->actions();
+        ASSERT_EQ(std::size_t(items.size()), expected[m].second.size());
+        for (std::size_t i = 0; i < std::size_t(items.size()); ++i) {
+            const ExpectedItem& item = expected[m].second[i];
+            EXPECT_EQ(items[int(i)]->isSeparator(), item.text == nullptr);
+            if (item.text) {
+                EXPECT_EQ(items[int(i)]->text(), QString::fromUtf8(item.text));
+                EXPECT_EQ(items[int(i)]->isEnabled(), item.enabled) << item.text;
+                EXPECT_TRUE(items[int(i)]->shortcut().isEmpty());
+            }
+        }
+    }
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Zelvora"));
+    EXPECT_EQ(Frame()->frameGeometry().size(), QSize(800, 600));
+    EXPECT_EQ(Frame()->minimumSize(), Frame()->maximumSize());
+    EXPECT_FALSE(Frame()->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(Frame()->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(Frame()->windowIcon().isNull());
+}
+
+TEST_F(ShellTest, HighlightedItemsShowTheirPromptAndIdleShowsReady)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("就緒"));
+    const QList<QAction*> menus = Frame()->menuBar()->actions();
+    const std::pair<QAction*, QString> cases[] = {
+        {menus[0]->menu()->actions()[0], QStringLiteral("開啟新遊戲")},
+        {menus[0]->menu()->actions()[3], QStringLiteral("結束應用程式並提示儲存檔案")},
+        {menus[1]->menu()->actions()[0], QStringLiteral("設定遊戲難度")},
+        {menus[2]->menu()->actions()[0], QStringLiteral("顯示程式的資訊， 版本及版權")},
+    };
+    for (const auto& [action, prompt] : cases) {
+        action->showStatusText(Frame());
+        EXPECT_EQ(Frame()->MessagePaneText(), prompt);
+    }
+    QStatusTipEvent cleared{QString()};
+    QCoreApplication::sendEvent(Frame(), &cleared);
+    EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("就緒"));
+    // The offscreen platform has no keyboard lights to read.
+    for (int pane = 0; pane < 3; ++pane)
+        EXPECT_EQ(Frame()->IndicatorText(pane), QString());
+}
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int openAsked;
+    int saveAsked;
+};
+
+class ShellAccelerators : public ShellTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ShellAccelerators, MatchOnlyWithExactlyTheirModifiers)
+{
+    const KeyCase& c = GetParam();
+    ASSERT_TRUE(Start());
+    QTest::keyClick(Frame(), c.key, c.modifiers);
+    EXPECT_EQ(m_prompts.openAsked, c.openAsked);
+    EXPECT_EQ(m_prompts.saveAsked, c.saveAsked);
+    EXPECT_TRUE(Frame()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ShellAccelerators,
+    testing::Values(KeyCase{"CtrlO", Qt::Key_O, Qt::ControlModifier, 1, 0},
+                    KeyCase{"CtrlS", Qt::Key_S, Qt::ControlModifier, 0, 1},
+                    KeyCase{"CtrlAltO", Qt::Key_O, Qt::ControlModifier | Qt::AltModifier, 0, 0},
+                    KeyCase{"CtrlShiftS", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, 0, 0},
+                    KeyCase{"PlainO", Qt::Key_O, Qt::NoModifier, 0, 0},
+                    KeyCase{"CtrlZ", Qt::Key_Z, Qt::ControlModifier, 0, 0},
+                    KeyCase{"CtrlX", Qt::Key_X, Qt::ControlModifier, 0, 0},
+                    KeyCase{"CtrlC", Qt::Key_C, Qt::ControlModifier, 0, 0},
+                    KeyCase{"CtrlV", Qt::Key_V, Qt::ControlModifier, 0, 0},
+                    KeyCase{"AltBackspace", Qt::Key_Backspace, Qt::AltModifier, 0, 0},
+                    KeyCase{"ShiftDelete", Qt::Key_Delete, Qt::ShiftModifier, 0, 0},
+                    KeyCase{"CtrlInsert", Qt::Key_Insert, Qt::ControlModifier, 0, 0},
+                    KeyCase{"ShiftInsert", Qt::Key_Insert, Qt::ShiftModifier, 0, 0},
+                    KeyCase{"F6", Qt::Key_F6, Qt::NoModifier, 0, 0},
+                    KeyCase{"ShiftF6", Qt::Key_F6, Qt::ShiftModifier, 0, 0},
+                    KeyCase{"AltF6", Qt::Key_F6, Qt::AltModifier, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, AcceleratorTableHasThirteenEntriesWithExactKeys)
+{
+    ASSERT_TRUE(Start());
+    const QStringList expected = {"Ctrl+N",        "Ctrl+O",       "Ctrl+S",      "Ctrl+Z",       "Ctrl+X",
+                                  "Ctrl+C",        "Ctrl+V",       "Alt+Backspace", "Shift+Del",  "Ctrl+Ins",
+                                  "Shift+Ins",     "F6",           "Shift+F6"};
+    QStringList actual;
+    for (const QAction* action : Frame()->Accelerators())
+        actual << action->shortcut().toString(QKeySequence::PortableText);
+    EXPECT_EQ(actual, expected);
+}
+
+// The game's state as far as a test compares it.
+QString Snapshot(const CGame& game)
+{
+    QString text = QStringLiteral("%1 %2,%3").arg(game.GetScore()).arg(game.GetFighterPos().x).arg(game.GetFighterPos().y);
+    game.GetEnemies().ForEach([&](const CZelObject* enemy) {
+        text += QStringLiteral(" e%1,%2").arg(enemy->GetPosition().x).arg(enemy->GetPosition().y);
+    });
+    return text;
+}
+
+TEST_F(ShellTest, NewKeepsTheGameRestartsTheTimerAndPaintsOnceMore)
+{
+    ASSERT_TRUE(Start());
+    View()->repaint();
+    const std::int32_t scrollBefore = View()->ScrollY();
+    const QString before = Snapshot(View()->Game());
+    QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Snapshot(View()->Game()), before);
+    EXPECT_TRUE(View()->IsTimerArmed());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(View()->ScrollY(), (scrollBefore + 10) % 700);
+    EXPECT_EQ(m_prompts.openAsked + m_prompts.saveAsked, 0);
+    EXPECT_TRUE(m_prompts.errors.isEmpty());
+}
+
+TEST_F(ShellTest, ATickIsExactlyOneStepAndOnePaint)
+{
+    ASSERT_TRUE(Start());
+    QTest::mouseClick(Frame()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      View()->mapTo(Frame(), QPoint(480, 500)));
+    const ObjectList& missiles = View()->Game().GetPlayerMissiles();
+    ASSERT_EQ(missiles.GetCount(), 1);
+    const std::int32_t scrollBefore = View()->ScrollY();
+    const std::int32_t heightBefore = missiles.GetAt(missiles.GetHeadPosition())->GetPosition().y;
+
+    QTimerEvent tick(View()->GameTimerId());
+    QCoreApplication::sendEvent(View(), &tick);
+
+    EXPECT_EQ(missiles.GetAt(missiles.GetHeadPosition())->GetPosition().y, heightBefore - 10);
+    EXPECT_EQ(View()->ScrollY(), (scrollBefore + 10) % 700);
+}
+
+TEST(KeyState, ReportsWhatIsHeldAtThePress)
+{
+    struct Case {
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, Qt::NoModifier, 0x0001},
+        {Qt::LeftButton, Qt::ShiftModifier, 0x0005},
+        {Qt::LeftButton, Qt::ControlModifier, 0x0009},
+        {Qt::LeftButton | Qt::RightButton, Qt::NoModifier, 0x0003},
+        {Qt::LeftButton | Qt::MiddleButton, Qt::AltModifier, 0x0011},
+        {Qt::LeftButton | Qt::RightButton | Qt::MiddleButton, Qt::ShiftModifier | Qt::ControlModifier, 0x001F},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyStateFlags(c.buttons, c.modifiers), c.flags);
+}
+
+TEST_F(ShellTest, PlainClicksFireAndMovesSteerWithoutFiring)
+{
+    ASSERT_TRUE(Start());
+    QWindow* window = Frame()->windowHandle();
+    const QPoint inView = View()->mapTo(Frame(), QPoint(490, 499));
+    QTest::mouseMove(window, inView);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(View()->Game().GetTarget(), (CPoint{490, 499}));
+    EXPECT_EQ(View()->Game().GetFighterPos(), (CPoint{483, 499}));
+
+    QTest::mousePress(window, Qt::LeftButton, Qt::ShiftModifier, inView);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::ShiftModifier, inView);
+    QTest::mousePress(window, Qt::LeftButton, Qt::ControlModifier, inView);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::ControlModifier, inView);
+    EXPECT_EQ(View()->Game().GetPlayerMissiles().GetCount(), 0);
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inView);
+    EXPECT_EQ(View()->Game().GetPlayerMissiles().GetCount(), 1);
+    // A quick second click is a double click to the window system; it fires too.
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inView);
+    EXPECT_GE(View()->Game().GetPlayerMissiles().GetCount(), 2);
+}
+
+TEST_F(ShellTest, AboutBoxIsLaidOutInDialogUnitsAndClosesOnEnter)
+{
+    ASSERT_TRUE(Start());
+    QString error;
+    const auto resources = tables::Load(&error);
+    ASSERT_TRUE(resources) << error.toStdString();
+    CAboutDlg about(resources->about, Frame());
+    const QFont font = CAboutDlg::DialogFont(resources->about);
+    EXPECT_EQ(about.size(), CAboutDlg::MapDialogRect(font, QRect(0, 0, 235, 55)).size());
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("關於 Zelvora"));
+
+    const auto labels = about.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 3);
+    EXPECT_EQ(labels[0]->pos(), CAboutDlg::MapDialogRect(font, QRect(11, 17, 20, 20)).topLeft());
+    EXPECT_FALSE(labels[0]->pixmap().isNull());
+    EXPECT_EQ(labels[1]->text(), QStringLiteral("Zelvora Version 1.0"));
+    EXPECT_EQ(labels[1]->geometry(), CAboutDlg::MapDialogRect(font, QRect(40, 10, 119, 8)));
+    EXPECT_EQ(labels[2]->geometry(), CAboutDlg::MapDialogRect(font, QRect(40, 25, 119, 8)));
+    const auto buttons = about.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("確定"));
+    EXPECT_TRUE(buttons[0]->isDefault());
+    EXPECT_EQ(buttons[0]->geometry(), CAboutDlg::MapDialogRect(font, QRect(178, 7, 50, 14)));
+
+    const QRect unit = CAboutDlg::MapDialogRect(font, QRect(0, 0, 4, 8));
+    EXPECT_GT(unit.width(), 3);
+    EXPECT_GT(unit.height(), 8);
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        QTest::keyClick(&about, key);
+        EXPECT_FALSE(about.isVisible());
+    }
+}
+
+TEST_F(ShellTest, OpenTakesAReadableRegularFileIntoTheRecentList)
+{
+    ASSERT_TRUE(Start());
+    QFile file(QFile::decodeName(PathOf("game.zel")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("anything");
+    file.close();
+    const QString before = Snapshot(View()->Game());
+    m_prompts.openAnswer = PathOf("game.zel");
+    m_app->OnCommand(ID_FILE_OPEN);
+    EXPECT_TRUE(m_prompts.errors.isEmpty());
+    ASSERT_FALSE(m_app->RecentFiles().Entries().isEmpty());
+    EXPECT_EQ(m_app->RecentFiles().Entries().first(), QFile::decodeName(PathOf("game.zel")));
+    EXPECT_EQ(Snapshot(View()->Game()), before);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Zelvora"));
+    QFile kept(QFile::decodeName(PathOf("game.zel")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("anything"));
+}
+
+struct BadFile {
+    const char* name;
+    const char* messagePart;
+};
+
+class ShellBadFiles : public ShellTest, public testing::WithParamInterface<BadFile> {
+protected:
+    // Makes the kind of file the case is named after.
+    QByteArray MakeBadFile()
+    {
+        const QByteArray path = PathOf(GetParam().name);
+        const std::string kind = GetParam().name;
+        if (kind == "folder")
+            EXPECT_TRUE(QDir().mkpath(QFile::decodeName(path)));
+        else if (kind == "fifo")
+            EXPECT_EQ(mkfifo(path.constData(), 0600), 0);
+        else if (kind == "unreadable") {
+            QFile file(QFile::decodeName(path));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            chmod(path.constData(), 0);
+        } else if (kind == "device")
+            return QByteArray("/dev/zero");
+        else if (kind == "bad-utf8")
+            return PathOf("bad-\xff\xfe-name");
+        return path;
+    }
+};
+
+TEST_P(ShellBadFiles, OpenFromTheDialogReportsAndKeepsPlaying)
+{
+    ASSERT_TRUE(Start());
+    const bool root = geteuid() == 0;
+    if (root && std::string(GetParam().name) == "unreadable")
+        GTEST_SKIP() << "root reads every file";
+    m_prompts.openAnswer = MakeBadFile();
+    m_app->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(m_prompts.errors.size(), 1);
+    EXPECT_TRUE(m_prompts.errors[0].contains(QString::fromUtf8(GetParam().messagePart))) << m_prompts.errors[0].toStdString();
+    EXPECT_TRUE(m_app->RecentFiles().Entries().isEmpty());
+    EXPECT_TRUE(View()->IsTimerArmed());
+}
+
+TEST_P(ShellBadFiles, OnTheCommandLineEndTheProgramWithoutAWindow)
+{
+    if (geteuid() == 0 && std::string(GetParam().name) == "unreadable")
+        GTEST_SKIP() << "root reads every file";
+    CCommandLineInfo commandLine;
+    commandLine.shellCommand = CCommandLineInfo::Shell::FileOpen;
+    commandLine.fileName = MakeBadFile();
+    EXPECT_FALSE(Start(commandLine));
+    EXPECT_EQ(m_app->MainFrame(), nullptr);
+    ASSERT_EQ(m_prompts.errors.size(), 1);
+    EXPECT_TRUE(m_prompts.errors[0].contains(QString::fromUtf8(GetParam().messagePart)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShellBadFiles,
+                         testing::Values(BadFile{"missing", "找不到這個檔案"}, BadFile{"folder", "這不是一般的檔案"},
+                                         BadFile{"fifo", "這不是一般的檔案"}, BadFile{"device", "這不是一般的檔案"},
+                                         BadFile{"unreadable", "沒有權限"}, BadFile{"bad-utf8", "找不到這個檔案"}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST_F(ShellTest, OpenOfABadUtf8NameThatExistsWorks)
+{
+    ASSERT_TRUE(Start());
+    const QByteArray path = PathOf("odd-\xff-name");
+    FILE* file = std::fopen(path.constData(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    m_prompts.openAnswer = path;
+    m_app->OnCommand(ID_FILE_OPEN);
+    EXPECT_TRUE(m_prompts.errors.isEmpty());
+}
+
+TEST_F(ShellTest, SaveAsksForANameOnceThenWritesAnEmptyDocument)
+{
+    ASSERT_TRUE(Start());
+    const QByteArray path = PathOf("saved.zel");
+    m_prompts.saveAnswer = path;
+    m_app->OnCommand(ID_FILE_SAVE);
+    m_app->OnCommand(ID_FILE_SAVE);
+    EXPECT_EQ(m_prompts.saveAsked, 1);
+    EXPECT_TRUE(m_prompts.errors.isEmpty());
+    EXPECT_TRUE(QFileInfo(QFile::decodeName(path)).isFile());
+    EXPECT_EQ(QFileInfo(QFile::decodeName(path)).size(), 0);
+
+    m_app->OnCommand(ID_FILE_NEW);
+    m_prompts.saveAnswer = PathOf("no-such-folder/saved.zel");
+    m_app->OnCommand(ID_FILE_SAVE);
+    EXPECT_EQ(m_prompts.saveAsked, 2);
+    ASSERT_EQ(m_prompts.errors.size(), 1);
+    EXPECT_TRUE(m_prompts.errors[0].contains(QStringLiteral("無法儲存")));
+
+    m_prompts.saveAnswer.reset();
+    m_app->OnCommand(ID_FILE_SAVE);
+    EXPECT_EQ(m_prompts.errors.size(), 1);
+}
+
+TEST_F(ShellTest, ProfileKeepsAtMostFourDistinctRecentFiles)
+{
+    WriteProfile("[Recent%20File%20List]\nFile1=/a\nFile2=/b\nFile3=/a\nFile4=\nFile5=/e\nFile6=/f\n");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(m_app->RecentFiles().Entries(), (QStringList{"/a", "/b"}));
+    for (const char* name : {"one", "two", "three", "four", "five"}) {
+        QFile file(QFile::decodeName(PathOf(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        m_prompts.openAnswer = PathOf(name);
+        m_app->OnCommand(ID_FILE_OPEN);
+    }
+    m_prompts.openAnswer = PathOf("three");
+    m_app->OnCommand(ID_FILE_OPEN);
+    EXPECT_TRUE(m_app->ExitInstance());
+
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    profile.beginGroup(QStringLiteral("Recent File List"));
+    EXPECT_EQ(profile.childKeys(), (QStringList{"File1", "File2", "File3", "File4"}));
+    EXPECT_EQ(profile.value("File1").toString(), QFile::decodeName(PathOf("three")));
+    EXPECT_EQ(profile.value("File2").toString(), QFile::decodeName(PathOf("five")));
+    EXPECT_EQ(profile.value("File4").toString(), QFile::decodeName(PathOf("two")));
+}
+
+TEST_F(ShellTest, DamagedProfilesGiveAnEmptyListAndNeverStopTheProgram)
+{
+    const QByteArray garbage[] = {QByteArray("\x00\x01\x02\xff\xfe[[[\n=\n", 12),
+                                  QByteArray("[Recent%20File%20List]\nFile1=@Variant(\\0\\0\\0\\x7f)\n"),
+                                  QByteArray("[Recent%20File%20List\nFile1=/x\n")};
+    for (const QByteArray& text : garbage) {
+        WriteProfile(text);
+        ASSERT_TRUE(Start());
+        for (const QString& entry : m_app->RecentFiles().Entries())
+            EXPECT_FALSE(entry.isEmpty());
+        m_app.reset();
+    }
+}
+
+TEST_F(ShellTest, AProfileThatCannotBeWrittenIsReportedAndNothingElse)
+{
+    // A file where the configuration folder should be: no one can create
+    // the profile below it, root included.
+    const QString blocker = m_folder.filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocker);
+    ASSERT_TRUE(Start());
+    m_prompts.openAnswer = QFile::encodeName(blocker);
+    m_app->OnCommand(ID_FILE_OPEN);
+    EXPECT_FALSE(m_app->ExitInstance());
+    EXPECT_TRUE(QFileInfo(blocker).isFile());
+}
+
+struct CommandLineCase {
+    std::vector<const char*> arguments;
+    CommandLineOutcome::Action action;
+    int status;
+    const char* outputPart;
+    const char* errorPart;
+    const char* file;
+};
+
+class CommandLineParsing : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineParsing, GivesTheStartOrTheExit)
+{
+    const CommandLineCase& c = GetParam();
+    std::vector<char*> argv{const_cast<char*>("zelvora")};
+    for (const char* argument : c.arguments)
+        argv.push_back(const_cast<char*>(argument));
+    const CommandLineOutcome outcome =
+        ParseCommandLine(int(argv.size()), argv.data(), QStringLiteral("Zelvora Application 1, 0, 0, 1"));
+    EXPECT_EQ(outcome.action, c.action);
+    EXPECT_EQ(outcome.exitStatus, c.status);
+    EXPECT_TRUE(outcome.standardOutput.contains(QString::fromUtf8(c.outputPart))) << outcome.standardOutput.toStdString();
+    EXPECT_TRUE(outcome.standardError.contains(QString::fromUtf8(c.errorPart))) << outcome.standardError.toStdString();
+    EXPECT_EQ(outcome.info.fileName, QByteArray(c.file));
+    EXPECT_EQ(outcome.info.shellCommand == CCommandLineInfo::Shell::FileOpen, *c.file != '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineParsing,
+    testing::Values(CommandLineCase{{}, CommandLineOutcome::Action::Run, 0, "", "", ""},
+                    CommandLineCase{{"game.zel"}, CommandLineOutcome::Action::Run, 0, "", "", "game.zel"},
+                    CommandLineCase{{"--", "-odd"}, CommandLineOutcome::Action::Run, 0, "", "", "-odd"},
+                    CommandLineCase{{"bad-\xff"}, CommandLineOutcome::Action::Run, 0, "", "", "bad-\xff"},
+                    CommandLineCase{{"--help"}, CommandLineOutcome::Action::Exit, 0, "[file]", "", ""},
+                    CommandLineCase{{"--version"}, CommandLineOutcome::Action::Exit, 0,
+                                    "Zelvora Application 1, 0, 0, 1", "", ""},
+                    CommandLineCase{{"--bogus"}, CommandLineOutcome::Action::Exit, 2, "", "bogus", ""},
+                    CommandLineCase{{"a", "b"}, CommandLineOutcome::Action::Exit, 2, "", "only one file", ""}));
+
+} // namespace
