@@ -34,7 +34,7 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/tools/zelvora-sim tools/demo.script | tail -n 1
+	$(BUILD_DIR)/app/zelvora
 
 clean:
 	rm -rf $(BUILD_DIR)

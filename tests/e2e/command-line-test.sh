@@ -1,0 +1,28 @@
+#!/bin/sh
+# The program's command line, run as a user runs it. Usage:
+# command-line-test.sh PATH/TO/zelvora
+set -u
+
+ZELVORA=$1
+failures=0
+check() { # NAME EXPECTED-STATUS PATTERN COMMAND...
+    name=$1 expected=$2 pattern=$3
+    shift 3
+    output=$("$@" 2>&1)
+    status=$?
+    if [ "$status" -ne "$expected" ] || ! printf '%s' "$output" | grep -q -- "$pattern"; then
+        echo "FAIL: $name: status $status (wanted $expected), output: $output" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+check "version" 0 "^Zelvora Application 1, 0, 0, 1$" "$ZELVORA" --version
+check "help" 0 "Usage: .*\[file\]" "$ZELVORA" --help
+check "unknown option" 2 "Unknown option 'bogus'" "$ZELVORA" --bogus
+check "no display" 1 "cannot show the game window: no display" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$ZELVORA"
+check "unreachable display" 1 "cannot connect to the X display ':9999'" \
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9999 "$ZELVORA"
+
+echo "$((5 - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,147 @@
+#!/bin/sh
+# Plays the real program in a real X server: moves the pointer and clicks
+# with xdotool, takes screenshots with ImageMagick and checks what a player
+# would see. Usage: window-test.sh PATH/TO/zelvora
+set -eu
+
+ZELVORA=$1
+WORK=$(mktemp -d)
+XVFB_PID=
+GAME_PID=
+cleanup() {
+    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    # Screenshots for a look afterwards, where a folder is given for them.
+    [ -n "${ZELVORA_E2E_SHOTS:-}" ] && mkdir -p "$ZELVORA_E2E_SHOTS" && cp "$WORK"/*.png "$ZELVORA_E2E_SHOTS"/
+    [ -f "$WORK/game.log" ] && sed 's/^/  game: /' "$WORK/game.log" >&2
+    exit 1
+}
+
+# A display number nobody uses.
+number=90
+while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+export DISPLAY=":$number"
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+export XDG_CONFIG_HOME="$WORK/config" HOME="$WORK"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+wait_for_window() { # NAME: prints the id of the first window of that exact name
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# The bounding box (width height x y) of the pixels within a region
+# (WxH+X+Y of the window) that pass an -fx test.
+box_of() {
+    convert "$1" -crop "$2" +repage -fx "($3) ? 1 : 0" -threshold 50% -format '%@' info: 2>/dev/null | tr 'x+' '  '
+}
+
+# Only the fighter's wing tips are red: sky, clouds, enemies and missiles
+# are not.
+RED='r>0.6 && g<0.3 && b<0.3'
+GREY='abs(r-g)<0.05 && abs(g-b)<0.07 && r>0.16 && r<0.86'
+
+# Where the view starts below the menu bar: the first row of blue sky.
+view_top() {
+    convert "$1" -crop 800x80+0+0 +repage txt:- |
+        awk -F'[,: ()]+' 'NR > 1 && $1 % 100 == 50 && $5 - $3 > 40 { if (!($1 in top) || $2 < top[$1]) top[$1] = $2 }
+             END { best = 999; for (x in top) if (top[x] < best) best = top[x]; print best }'
+}
+
+# Pixels of the score line: dark text at the view's top left.
+score_pixels() {
+    convert "$1" -crop "120x24+8+$((VIEW_TOP + 8))" +repage -colorspace Gray -threshold 25% -negate \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+echo "starting the game"
+"$ZELVORA" >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+WINDOW=$(wait_for_window Zelvora) || fail "no window titled Zelvora appeared"
+[ "$(xdotool getwindowname "$WINDOW")" = "Zelvora" ] || fail "the window's title is not Zelvora"
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+[ "$WIDTH" -le 800 ] && [ "$HEIGHT" -le 600 ] || fail "the window is ${WIDTH}x$HEIGHT, larger than 800x600"
+xdotool windowfocus --sync "$WINDOW" || true
+
+# Before the pointer moves, the fighter stands at (480, 500) of the view;
+# its red wing tips lie 23 rows below its centre.
+sleep 0.5
+import -window "$WINDOW" "$WORK/start.png"
+VIEW_TOP=$(view_top "$WORK/start.png")
+[ "$VIEW_TOP" -ge 0 ] && [ "$VIEW_TOP" -le 60 ] || fail "no sky below the menu bar"
+fighter_at() { # SCREENSHOT: prints the fighter's centre in view coordinates
+    set -- $(box_of "$1" "800x600+0+$VIEW_TOP" "$RED")
+    [ $# -eq 4 ] || return 1
+    echo "$(( $3 + $1 / 2 )) $(( $4 - 23 ))"
+}
+near() { [ $(( $1 - $2 )) -ge -3 ] && [ $(( $1 - $2 )) -le 3 ]; }
+set -- $(fighter_at "$WORK/start.png") || fail "no fighter on the screen"
+near "$1" 480 && near "$2" 500 || fail "the fighter starts at ($1, $2), not (480, 500)"
+[ "$(score_pixels "$WORK/start.png")" -lt 10 ] || fail "a score line shows before any missile was fired"
+
+echo "steering the fighter to the pointer"
+xdotool mousemove --window "$WINDOW" 380 $((VIEW_TOP + 420))
+sleep 3
+import -window "$WINDOW" "$WORK/steered.png"
+set -- $(fighter_at "$WORK/steered.png") || fail "no fighter on the screen after moving"
+near "$1" 380 && near "$2" 420 || fail "the fighter stands at ($1, $2), not at the pointer (380, 420)"
+
+echo "firing"
+xdotool click --window "$WINDOW" 1
+sleep 0.5
+import -window "$WINDOW" "$WORK/fired.png"
+set -- $(box_of "$WORK/fired.png" "30x100+365+$((VIEW_TOP + 300))" "$GREY")
+[ $# -eq 4 ] || fail "no missile flies above the fighter"
+[ "$(score_pixels "$WORK/fired.png")" -ge 40 ] || fail "no score line while a missile flies"
+score_text() { # SCREENSHOT OUT: the score line's dark glyphs alone, without the sky
+    convert "$1" -crop "120x24+8+$((VIEW_TOP + 8))" +repage -colorspace Gray -threshold 25% "$2"
+}
+score_text "$WORK/fired.png" "$WORK/score-before.png"
+
+echo "starting a new game with Ctrl+N"
+xdotool key ctrl+n
+sleep 0.3
+import -window "$WINDOW" "$WORK/new.png"
+score_text "$WORK/new.png" "$WORK/score-after.png"
+[ "$(score_pixels "$WORK/new.png")" -ge 40 ] || fail "the score line went after Ctrl+N"
+difference=$(compare -metric AE "$WORK/score-before.png" "$WORK/score-after.png" null: 2>&1 || true)
+[ "${difference%% *}" -lt 30 ] || fail "the score line changed after Ctrl+N ($difference pixels)"
+kill -0 "$GAME_PID" || fail "the game ended"
+
+echo "leaving through the File menu"
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+for _ in $(seq 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+status=0
+wait "$GAME_PID" || status=$?
+GAME_PID=
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+
+echo "starting with a file that does not exist"
+"$ZELVORA" "$WORK/no-such-file" >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+BOX=$(wait_for_window Zelvora) || fail "no message about the missing file"
+xdotool windowfocus --sync "$BOX" || true
+sleep 0.3
+xdotool key Return
+status=0
+wait "$GAME_PID" || status=$?
+GAME_PID=
+[ "$status" -ne 0 ] || fail "a missing file did not end the program with a failure status"
+grep -q "no-such-file" "$WORK/game.log" || fail "the missing file's name is not in the message"
+
+echo "1 passed, 0 failed"
