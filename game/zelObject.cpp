@@ -111,8 +111,13 @@ bool CZelObject::DrawSprite(CSurface& surface, CBitmap& image, CBitmap& footprin
 
     // Black out the silhouette on the target, black out everything around it
     // in the image, then lay the image's colours into the black silhouette.
+    // The middle pass changes the image only the first time: blackening what
+    // is already black changes nothing, so later draws leave it out.
     surface.BitBlt(left, top, kBlockWidth, kBlockHeight, footprintSurface, 0, 0, SRCAND);
-    imageSurface.BitBlt(0, 0, kBlockWidth, kBlockHeight, cutoutSurface, 0, 0, SRCAND);
+    if (!m_imageCutOut) {
+        imageSurface.BitBlt(0, 0, kBlockWidth, kBlockHeight, cutoutSurface, 0, 0, SRCAND);
+        m_imageCutOut = true;
+    }
     surface.BitBlt(left, top, kBlockWidth, kBlockHeight, imageSurface, 0, 0, SRCPAINT);
 
     imageSurface.SelectBitmap(previousImage);

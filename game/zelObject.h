@@ -64,6 +64,9 @@ private:
     std::int32_t m_alive = 1;
     CRect m_limits = kPlayArea;
     CPoint m_pos;
+    // Whether drawing has blackened the image around its silhouette; each
+    // object draws with the one sprite set of its kind.
+    bool m_imageCutOut = false;
 
     static inline long s_liveCount = 0;
 };

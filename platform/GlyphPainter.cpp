@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace glyphs {
 namespace {
 
@@ -22,23 +24,55 @@ const QFont& DefaultFont()
     return font;
 }
 
+// How much each pixel of a text's box is covered by its glyphs, 0 to 255.
+struct Coverage {
+    QString text;
+    QImage alpha; // Format_Alpha8
+};
+
+// The score line is the same text paint after paint: its glyphs are laid
+// out once, and a paint only blends them in.
+const Coverage& CoverageOf(const QString& text)
+{
+    static Coverage last;
+    if (last.text != text || last.alpha.isNull()) {
+        const QFontMetrics metrics(DefaultFont());
+        QImage alpha(std::max(1, metrics.horizontalAdvance(text)), metrics.height(), QImage::Format_Alpha8);
+        alpha.fill(Qt::transparent);
+        QPainter painter(&alpha);
+        painter.setFont(DefaultFont());
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(0, metrics.ascent()), text);
+        painter.end();
+        last = Coverage{text, std::move(alpha)};
+    }
+    return last;
+}
+
 } // namespace
 
 void Paint(CBitmap& target, CPoint topLeft, std::string_view text, bool opaque)
 {
     if (!qGuiApp)
         return;
-    // The image shares the bitmap's pixels, so the glyphs land in place.
-    QImage image(reinterpret_cast<uchar*>(target.MutableRow(0)), target.Width(), target.Height(),
-                 target.Width() * int(sizeof(Pixel)), QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setFont(DefaultFont());
-    const QString string = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    const QFontMetrics metrics(DefaultFont());
-    if (opaque)
-        painter.fillRect(QRect(topLeft.x, topLeft.y, metrics.horizontalAdvance(string), metrics.height()), Qt::white);
-    painter.setPen(Qt::black);
-    painter.drawText(QPoint(topLeft.x, topLeft.y + metrics.ascent()), string);
+    const Coverage& coverage = CoverageOf(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    const int first = std::max(0, -topLeft.x);
+    const int last = std::min(coverage.alpha.width(), target.Width() - topLeft.x);
+    const int top = std::max(0, -topLeft.y);
+    const int bottom = std::min(coverage.alpha.height(), target.Height() - topLeft.y);
+    for (int y = top; y < bottom; ++y) {
+        const uchar* alpha = coverage.alpha.constScanLine(y);
+        Pixel* row = target.MutableRow(topLeft.y + y) + topLeft.x;
+        for (int x = first; x < last; ++x) {
+            // Black glyphs over the pixel, or over the white box of an opaque text.
+            const Pixel under = opaque ? kWhite : row[x];
+            const unsigned keep = 255u - alpha[x];
+            const unsigned red = ((under >> 16) & 0xFF) * keep / 255;
+            const unsigned green = ((under >> 8) & 0xFF) * keep / 255;
+            const unsigned blue = (under & 0xFF) * keep / 255;
+            row[x] = 0xFF000000u | red << 16 | green << 8 | blue;
+        }
+    }
 }
 
 } // namespace glyphs

@@ -28,17 +28,53 @@ struct Block {
     std::ptrdiff_t destinationStride;
 };
 
+// Source and destination rows never overlap (a transfer onto its own bitmap
+// reads a copy), which lets the compiler vectorize without checks; where the
+// processor has AVX2 a row goes eight pixels at a time.
+template <typename Op>
+[[gnu::always_inline]] inline void CombineRowBody(const Pixel* __restrict source, Pixel* __restrict destination,
+                                                  int width)
+{
+    for (int column = 0; column < width; ++column)
+        destination[column] = Op::Apply(source[column], destination[column]);
+}
+
+[[gnu::target_clones("avx2", "default")]] void AndRow(const Pixel* source, Pixel* destination, int width)
+{
+    CombineRowBody<OpAnd>(source, destination, width);
+}
+
+[[gnu::target_clones("avx2", "default")]] void OrRow(const Pixel* source, Pixel* destination, int width)
+{
+    CombineRowBody<OpOr>(source, destination, width);
+}
+
+template <typename Op>
+void CombineRow(const Pixel* source, Pixel* destination, int width)
+{
+    if constexpr (std::is_same_v<Op, OpAnd>)
+        AndRow(source, destination, width);
+    else
+        OrRow(source, destination, width);
+}
+
 template <typename Op>
 void Combine(const Block& block)
 {
     const Pixel* source = block.source;
     Pixel* destination = block.destination;
+    if constexpr (std::is_same_v<Op, OpCopy>) {
+        // Whole rows of equal bitmaps lie back to back: one copy moves them all.
+        if (block.sourceStride == block.width && block.destinationStride == block.width) {
+            std::memcpy(destination, source, std::size_t(block.width) * std::size_t(block.height) * sizeof(Pixel));
+            return;
+        }
+    }
     for (int row = 0; row < block.height; ++row) {
         if constexpr (std::is_same_v<Op, OpCopy>) {
             std::memcpy(destination, source, std::size_t(block.width) * sizeof(Pixel));
         } else {
-            for (int column = 0; column < block.width; ++column)
-                destination[column] = Op::Apply(source[column], destination[column]);
+            CombineRow<Op>(source, destination, block.width);
         }
         source += block.sourceStride;
         destination += block.destinationStride;

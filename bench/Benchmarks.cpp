@@ -1,0 +1,164 @@
+// zelvora-bench: what a paint and a step cost, against a plain copy of one
+// frame, the memory-bandwidth floor of any paint.
+
+#include "game/Game.h"
+#include "game/GameCodes.h"
+#include "platform/Clock.h"
+#include "tests/TestSupport.h"
+#include "view/FramePainter.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Access = GameTestAccess;
+
+constexpr std::size_t kFramePixels = std::size_t(frame::kWidth) * frame::kHeight;
+
+void BM_FrameCopy(benchmark::State& state)
+{
+    std::vector<Pixel> source(kFramePixels, kWhite);
+    std::vector<Pixel> target(kFramePixels, kBlack);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), kFramePixels * sizeof(Pixel));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameCopy);
+
+// An off-screen 800 x 600 target, as the view's paint surface.
+struct Target {
+    CBitmap bitmap;
+    CSurface surface;
+    Target()
+    {
+        bitmap.Create(frame::kWidth, frame::kHeight);
+        surface.SelectBitmap(&bitmap);
+    }
+};
+
+// A typical field: the fighter, five enemies and ten missiles of each side.
+void LayOutTypicalField(CGame& game)
+{
+    for (int i = 0; i < 5; ++i)
+        Access::AddEnemy(game, CPoint{80 + 150 * i, 60 + 20 * i});
+    for (int i = 0; i < 10; ++i) {
+        Access::AddMissile(Access::PlayerMissiles(game), CPoint{60 + 70 * i, 440 - 30 * i});
+        Access::AddMissile(Access::EnemyMissiles(game), CPoint{90 + 65 * i, 120 + 35 * i});
+    }
+    game.AddScore(120, false);
+}
+
+void BM_Paint(benchmark::State& state)
+{
+    CGame game;
+    LayOutTypicalField(game);
+    Target target;
+    std::int32_t scrollY = 0;
+    for (auto _ : state) {
+        frame::Paint(game, scrollY, target.surface);
+        benchmark::DoNotOptimize(target.bitmap.Row(0));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Paint);
+
+void BM_Tick(benchmark::State& state)
+{
+    std::int64_t seconds = 1700000000;
+    calendar_clock::SetSource([&seconds] { return seconds; });
+    CGame game;
+    Target target;
+    std::int32_t scrollY = 0;
+    std::uint64_t tick = 0;
+    for (auto _ : state) {
+        // A player who sweeps from side to side and fires every few ticks.
+        ++tick;
+        if (tick % 10 == 0)
+            ++seconds;
+        const CPoint pointer{int(200 + (tick * 37) % 400), int(380 + (tick * 11) % 150)};
+        game.OnMouse(pointer, tick % 4 == 0 ? MK_LBUTTON : 0);
+        game.Step();
+        frame::Paint(game, scrollY, target.surface);
+        benchmark::DoNotOptimize(target.bitmap.Row(0));
+        benchmark::ClobberMemory();
+    }
+    calendar_clock::SetSource({});
+}
+BENCHMARK(BM_Tick);
+
+void BM_Step(benchmark::State& state)
+{
+    FixedClock clock(1700000000);
+    const int missiles = int(state.range(0));
+    // Missiles fly 10 pixels a step from the bottom edge, so none leaves the
+    // field within a batch; each batch starts from a fresh field.
+    constexpr int kBatch = 40;
+    while (state.KeepRunningBatch(kBatch)) {
+        state.PauseTiming();
+        auto game = std::make_unique<CGame>();
+        for (int i = 0; i < missiles; ++i)
+            Access::AddMissile(Access::PlayerMissiles(*game), CPoint{(i * 7) % 800, 600 - (i % 20)});
+        state.ResumeTiming();
+        for (int i = 0; i < kBatch; ++i)
+            game->Step();
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(missiles);
+}
+BENCHMARK(BM_Step)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// Keeps the median of each benchmark of a repeated run, for the ratios.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_medians[run.run_name.str()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatio(const char* label, const std::string& over, const std::string& under, double target) const
+    {
+        const auto a = m_medians.find(over);
+        const auto b = m_medians.find(under);
+        if (a == m_medians.end() || b == m_medians.end() || b->second <= 0)
+            return;
+        const double ratio = a->second / b->second;
+        std::printf("%-32s %6.2f  (target at most %.1f: %s)\n", label, ratio, target,
+                    ratio <= target ? "met" : "missed");
+    }
+
+private:
+    std::map<std::string, double> m_medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication glyphEngine(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nRatios of medians:\n");
+    reporter.PrintRatio("BM_Tick / BM_FrameCopy", "BM_Tick", "BM_FrameCopy", 1.5);
+    reporter.PrintRatio("BM_Step/10000 / BM_Step/1000", "BM_Step/10000", "BM_Step/1000", 12);
+    benchmark::Shutdown();
+    return 0;
+}
