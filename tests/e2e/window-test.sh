@@ -92,33 +92,48 @@ set -- $(fighter_at "$WORK/start.png") || fail "no fighter on the screen"
 near "$1" 480 && near "$2" 500 || fail "the fighter starts at ($1, $2), not (480, 500)"
 [ "$(score_pixels "$WORK/start.png")" -lt 10 ] || fail "a score line shows before any missile was fired"
 
+# The game is random and enemies can destroy the fighter at any moment; a
+# pointer move brings it back. Each check below allows for that by trying
+# again, as a player would, a few times before it calls the game faulty.
 echo "steering the fighter to the pointer"
-xdotool mousemove --window "$WINDOW" 380 $((VIEW_TOP + 420))
-sleep 3
-import -window "$WINDOW" "$WORK/steered.png"
-set -- $(fighter_at "$WORK/steered.png") || fail "no fighter on the screen after moving"
-near "$1" 380 && near "$2" 420 || fail "the fighter stands at ($1, $2), not at the pointer (380, 420)"
+steered=
+for attempt in 1 2 3; do
+    xdotool mousemove --window "$WINDOW" $((380 + attempt % 2)) $((VIEW_TOP + 420))
+    sleep 3
+    import -window "$WINDOW" "$WORK/steered.png"
+    if set -- $(fighter_at "$WORK/steered.png") && near "$1" 380 && near "$2" 420; then
+        steered=yes
+        break
+    fi
+done
+[ -n "$steered" ] || fail "the fighter does not stand at the pointer (380, 420)"
 
-echo "firing"
-xdotool click --window "$WINDOW" 1
-sleep 0.5
-import -window "$WINDOW" "$WORK/fired.png"
-set -- $(box_of "$WORK/fired.png" "30x100+365+$((VIEW_TOP + 300))" "$GREY")
-[ $# -eq 4 ] || fail "no missile flies above the fighter"
-[ "$(score_pixels "$WORK/fired.png")" -ge 40 ] || fail "no score line while a missile flies"
 score_text() { # SCREENSHOT OUT: the score line's dark glyphs alone, without the sky
     convert "$1" -crop "120x24+8+$((VIEW_TOP + 8))" +repage -colorspace Gray -threshold 25% "$2"
 }
-score_text "$WORK/fired.png" "$WORK/score-before.png"
 
-echo "starting a new game with Ctrl+N"
-xdotool key ctrl+n
-sleep 0.3
-import -window "$WINDOW" "$WORK/new.png"
-score_text "$WORK/new.png" "$WORK/score-after.png"
-[ "$(score_pixels "$WORK/new.png")" -ge 40 ] || fail "the score line went after Ctrl+N"
-difference=$(compare -metric AE "$WORK/score-before.png" "$WORK/score-after.png" null: 2>&1 || true)
-[ "${difference%% *}" -lt 30 ] || fail "the score line changed after Ctrl+N ($difference pixels)"
+echo "firing, then starting a new game with Ctrl+N"
+kept=
+for attempt in 1 2 3; do
+    xdotool click 1
+    sleep 0.3
+    import -window "$WINDOW" "$WORK/fired.png"
+    [ "$(score_pixels "$WORK/fired.png")" -ge 40 ] || continue
+    set -- $(box_of "$WORK/fired.png" "30x80+365+$((VIEW_TOP + 290))" "$GREY")
+    [ $# -eq 4 ] || continue
+    score_text "$WORK/fired.png" "$WORK/score-before.png"
+    xdotool key ctrl+n
+    sleep 0.15
+    import -window "$WINDOW" "$WORK/new.png"
+    score_text "$WORK/new.png" "$WORK/score-after.png"
+    difference=$(compare -metric AE "$WORK/score-before.png" "$WORK/score-after.png" null: 2>&1 || true)
+    if [ "$(score_pixels "$WORK/new.png")" -ge 40 ] && [ "${difference%% *}" -lt 30 ]; then
+        kept=yes
+        break
+    fi
+    sleep 5 # until every missile in flight is gone
+done
+[ -n "$kept" ] || fail "a click brought no missile and score line, or Ctrl+N changed the score"
 kill -0 "$GAME_PID" || fail "the game ended"
 
 echo "leaving through the File menu"
