@@ -6,17 +6,23 @@ JOBS ?= $(shell nproc)
 
 # Everything the build and the tests need, from Debian's archive.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev \
-	qt6-base-dev qt6-translations-l10n fonts-arphic-uming fonts-dejavu-core \
-	xvfb xdotool imagemagick x11-xkb-utils
+	qt6-base-dev libx11-dev qt6-translations-l10n fonts-arphic-uming fonts-dejavu-core \
+	xvfb xdotool imagemagick valgrind
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test run clean
+# Only the fuzzer needs clang and its runtime.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+.PHONY: all deps install-packages build test run bench test-sanitize fuzz memcheck measure clean
 
 all: build
 
 deps:
-	@missing="$$(for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+install-packages:
+	@missing="$$(for p in $(WANTED); do \
 		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done)"; \
 	if [ -n "$$missing" ]; then \
 		echo "Installing missing packages:" $$missing; \
@@ -36,5 +42,33 @@ test: build
 run: build
 	$(BUILD_DIR)/app/zelvora
 
+# Google Benchmark figures, with the ratios that matter printed last.
+bench: build
+	$(BUILD_DIR)/bench/zelvora-bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B build-sanitize -DZELVORA_SANITIZE=ON
+	cmake --build build-sanitize -j $(JOBS)
+	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+# Sixty seconds of libFuzzer on the simulator's script reader.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@$(MAKE) --no-print-directory install-packages WANTED="$(FUZZ_PACKAGES)"
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZELVORA_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build build-fuzz -j $(JOBS) --target zelvora-fuzz-script
+	mkdir -p build-fuzz/corpus
+	cp tools/demo.script build-fuzz/corpus/
+	build-fuzz/tools/zelvora-fuzz-script -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus
+
+# valgrind's memcheck over a 2,000-step simulator run that writes frames.
+memcheck: build
+	tools/memcheck-simulator $(BUILD_DIR)/tools/zelvora-sim 2000
+
+# CPU, memory, start-up and tick timing of the real game under Xvfb.
+measure: build
+	tools/measure-runtime $(BUILD_DIR)/app/zelvora
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz

@@ -8,6 +8,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 CPoint ClientPoint(const QMouseEvent* event)
@@ -26,9 +31,15 @@ CZelvoraView::CZelvoraView(QWidget* parent) : QWidget(parent), m_scrollY(0)
     setMouseTracking(true);
     m_frame.Create(frame::kWidth, frame::kHeight);
     m_frameSurface.SelectBitmap(&m_frame);
+    const char* timing = std::getenv("ZELVORA_TIMING");
+    m_reportTiming = timing && std::strcmp(timing, "1") == 0;
 }
 
-CZelvoraView::~CZelvoraView() = default;
+CZelvoraView::~CZelvoraView()
+{
+    if (m_reportTiming)
+        std::fprintf(stderr, "zelvora: timer: %s\n", m_ticks.Summary().c_str());
+}
 
 void CZelvoraView::OnInitialUpdate()
 {
@@ -39,6 +50,8 @@ void CZelvoraView::OnInitialUpdate()
 
 void CZelvoraView::OnTimer(std::uint32_t)
 {
+    if (m_reportTiming)
+        m_ticks.Tick(TickStatistics::Clock::now());
     // The paint runs before this returns, so every step is shown before the
     // next event is handled.
     if (m_game.Step())
@@ -61,6 +74,12 @@ void CZelvoraView::OnDraw(QPainter& painter)
     const QImage image(reinterpret_cast<const uchar*>(m_frame.Row(0)), m_frame.Width(), m_frame.Height(),
                        m_frame.Width() * int(sizeof(Pixel)), QImage::Format_RGB32);
     painter.drawImage(0, 0, image);
+    if (m_reportTiming && !m_firstFramePainted) {
+        m_firstFramePainted = true;
+        const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+        std::fprintf(stderr, "zelvora: first frame at %lld ms\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count()));
+    }
 }
 
 void CZelvoraView::timerEvent(QTimerEvent* event)

@@ -3,6 +3,7 @@
 #include "game/Game.h"
 #include "platform/Bitmap.h"
 #include "platform/Surface.h"
+#include "TickStatistics.h"
 
 #include <QBasicTimer>
 #include <QWidget>
@@ -51,4 +52,10 @@ private:
     // paint has to allocate it again; every paint covers it whole.
     CBitmap m_frame;
     CSurface m_frameSurface;
+
+    // With ZELVORA_TIMING=1 the view reports, on standard error, when its
+    // first frame was painted and at the end how evenly the timer ticked.
+    bool m_reportTiming = false;
+    bool m_firstFramePainted = false;
+    TickStatistics m_ticks;
 };

@@ -8,6 +8,10 @@
 
 #include <cstdio>
 
+namespace {
+constexpr int kPngQuality = 85;
+}
+
 FrameWriter::FrameWriter(std::string folder) : m_folder(std::move(folder))
 {
     m_frame.Create(frame::kWidth, frame::kHeight);
@@ -32,7 +36,8 @@ bool FrameWriter::Write(std::uint64_t tick, CGame& game)
     const QImage image(reinterpret_cast<const uchar*>(m_frame.Row(0)), m_frame.Width(), m_frame.Height(),
                        m_frame.Width() * int(sizeof(Pixel)), QImage::Format_RGB32);
     const QString path = QDir(QString::fromStdString(m_folder)).filePath(QString::fromLatin1(name));
-    if (!image.save(path, "PNG")) {
+    // Light compression: a frame is written every step, and speed matters more than size.
+    if (!image.save(path, "PNG", kPngQuality)) {
         m_error = "cannot write the frame '" + path.toStdString() + "'";
         return false;
     }
