@@ -73,10 +73,8 @@ Indexed AsEightBit(Indexed mask)
     return mask;
 }
 
-QPainterPath FighterShape()
+QPainterPath Fuselage()
 {
-    QPainterPath shape;
-    shape.setFillRule(Qt::WindingFill);
     QPainterPath fuselage;
     fuselage.moveTo(25, 0);
     fuselage.cubicTo(28, 6, 29.5, 12, 29.5, 22);
@@ -84,7 +82,14 @@ QPainterPath FighterShape()
     fuselage.lineTo(20.5, 64);
     fuselage.lineTo(20.5, 22);
     fuselage.cubicTo(20.5, 12, 22, 6, 25, 0);
-    shape.addPath(fuselage);
+    return fuselage;
+}
+
+QPainterPath FighterShape()
+{
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    shape.addPath(Fuselage());
     QPolygonF wings;
     wings << QPointF(25, 14) << QPointF(49.5, 48) << QPointF(49.5, 53) << QPointF(25, 50) << QPointF(0.5, 53)
           << QPointF(0.5, 48);
@@ -124,15 +129,8 @@ void PaintFighter(QPainter& painter)
     body.setColorAt(0, QColor(0xDA, 0xDE, 0xE2));
     body.setColorAt(0.45, QColor(0xB4, 0xB8, 0xBE));
     body.setColorAt(1, QColor(0x64, 0x6A, 0x72));
-    QPainterPath fuselage;
-    fuselage.moveTo(25, 0);
-    fuselage.cubicTo(28, 6, 29.5, 12, 29.5, 22);
-    fuselage.lineTo(29.5, 64);
-    fuselage.lineTo(20.5, 64);
-    fuselage.lineTo(20.5, 22);
-    fuselage.cubicTo(20.5, 12, 22, 6, 25, 0);
     painter.setPen(Qt::NoPen);
-    painter.fillPath(fuselage, body);
+    painter.fillPath(Fuselage(), body);
 
     // Twin fins stand up from the tail, so from above they are dark slivers.
     painter.setBrush(QColor(0x4A, 0x50, 0x58));
@@ -195,18 +193,23 @@ std::vector<QRgb> GreyPalette()
     return palette;
 }
 
-QPainterPath EnemyShape()
+// An egg, narrower at the top.
+QPainterPath Egg()
 {
-    QPainterPath shape;
-    shape.setFillRule(Qt::WindingFill);
-    // An egg, narrower at the top.
     QPainterPath egg;
     egg.moveTo(20, 6);
     egg.cubicTo(29, 6, 34, 20, 34, 27);
     egg.cubicTo(34, 34.5, 27.5, 39.5, 20, 39.5);
     egg.cubicTo(12.5, 39.5, 6, 34.5, 6, 27);
     egg.cubicTo(6, 20, 11, 6, 20, 6);
-    shape.addPath(egg);
+    return egg;
+}
+
+QPainterPath EnemyShape()
+{
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    shape.addPath(Egg());
     shape.addEllipse(QPointF(8.5, 11), 8, 8);
     shape.addEllipse(QPointF(31.5, 11), 8, 8);
     return shape.simplified();
@@ -214,17 +217,11 @@ QPainterPath EnemyShape()
 
 void PaintEnemy(QPainter& painter)
 {
-    QPainterPath egg;
-    egg.moveTo(20, 6);
-    egg.cubicTo(29, 6, 34, 20, 34, 27);
-    egg.cubicTo(34, 34.5, 27.5, 39.5, 20, 39.5);
-    egg.cubicTo(12.5, 39.5, 6, 34.5, 6, 27);
-    egg.cubicTo(6, 20, 11, 6, 20, 6);
     QRadialGradient body(QPointF(16, 18), 26, QPointF(15, 16));
     body.setColorAt(0, QColor(0xF4, 0xFA, 0xCC));
     body.setColorAt(0.5, QColor(0xD6, 0xE6, 0x96));
     body.setColorAt(1, QColor(0x8E, 0xA4, 0x50));
-    painter.fillPath(egg, body);
+    painter.fillPath(Egg(), body);
 
     std::uint32_t speckle = 0x2545F491u;
     auto next = [&speckle] {
@@ -332,27 +329,29 @@ Indexed Background()
     return sky;
 }
 
+// Half size, centred on the icon, turned to fly toward the upper right.
+void TurnTowardUpperRight(QPainter& painter)
+{
+    painter.translate(16, 16);
+    painter.rotate(45);
+    painter.scale(0.5, 0.5);
+    painter.translate(-25, -34);
+}
+
 QImage MainIcon()
 {
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(QColor(0x30, 0xC0, 0xC0));
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // The fighter turned to fly toward the upper right.
-    painter.translate(16, 16);
-    painter.rotate(45);
-    painter.scale(0.5, 0.5);
-    painter.translate(-25, -34);
+    TurnTowardUpperRight(painter);
     PaintFighter(painter);
     painter.end();
     // Outside the jet the ground stays turquoise.
     QImage shape(32, 32, QImage::Format_RGB32);
     shape.fill(Qt::black);
     QPainter mask(&shape);
-    mask.translate(16, 16);
-    mask.rotate(45);
-    mask.scale(0.5, 0.5);
-    mask.translate(-25, -34);
+    TurnTowardUpperRight(mask);
     mask.fillPath(FighterShape(), Qt::white);
     mask.end();
     QImage out(32, 32, QImage::Format_ARGB32);
