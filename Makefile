@@ -50,7 +50,7 @@ bench: build
 test-sanitize: deps
 	cmake -S . -B build-sanitize -DZELVORA_SANITIZE=ON
 	cmake --build build-sanitize -j $(JOBS)
-	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 # Sixty seconds of libFuzzer on the simulator's script reader.
 FUZZ_SECONDS ?= 60

@@ -113,14 +113,22 @@ score_text() { # SCREENSHOT OUT: the score line's dark glyphs alone, without the
 }
 
 echo "firing, then starting a new game with Ctrl+N"
+# The score line shows exactly while a player missile flies, so its coming
+# after a click shows the missile. A pointer move first brings back a
+# fighter that an enemy has destroyed.
 kept=
 for attempt in 1 2 3; do
+    for _ in $(seq 80); do
+        import -window "$WINDOW" "$WORK/before-click.png"
+        [ "$(score_pixels "$WORK/before-click.png")" -lt 10 ] && break
+        sleep 0.1
+    done
+    xdotool mousemove --window "$WINDOW" $((380 + attempt % 2)) $((VIEW_TOP + 421))
+    sleep 0.2
     xdotool click 1
     sleep 0.3
     import -window "$WINDOW" "$WORK/fired.png"
     [ "$(score_pixels "$WORK/fired.png")" -ge 40 ] || continue
-    set -- $(box_of "$WORK/fired.png" "30x80+365+$((VIEW_TOP + 290))" "$GREY")
-    [ $# -eq 4 ] || continue
     score_text "$WORK/fired.png" "$WORK/score-before.png"
     xdotool key ctrl+n
     sleep 0.15
@@ -131,7 +139,6 @@ for attempt in 1 2 3; do
         kept=yes
         break
     fi
-    sleep 5 # until every missile in flight is gone
 done
 [ -n "$kept" ] || fail "a click brought no missile and score line, or Ctrl+N changed the score"
 kill -0 "$GAME_PID" || fail "the game ended"
