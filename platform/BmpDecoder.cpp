@@ -51,7 +51,12 @@ std::optional<PixelBuffer> DecodeBmp(std::span<const std::uint8_t> file)
         return std::nullopt;
 
     std::array<Pixel, 256> palette{};
-    if (indexed) {
+    if (bitsPerPixel == 1) {
+        // A monochrome bitmap draws black for its 0 bits and white for its 1
+        // bits, whatever colours its file names.
+        palette[0] = kBlack;
+        palette[1] = kWhite;
+    } else if (indexed) {
         const std::uint32_t maxColours = 1u << bitsPerPixel;
         if (paletteSize == 0 || paletteSize > maxColours)
             paletteSize = maxColours;

@@ -1,5 +1,8 @@
 #include "platform/PointerList.h"
 #include "platform/Random.h"
+#include "platform/Trace.h"
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,27 @@ TEST(RuntimeRandom, DrawsStayWithinZeroTo32767)
         ASSERT_GE(draw, 0);
         ASSERT_LE(draw, 32767);
     }
+}
+
+TEST(Trace, IsSilentByDefaultAndGoesToStandardErrorWithTheSwitch)
+{
+    const struct {
+        const char* setting;
+        const char* shown;
+    } cases[] = {{nullptr, ""}, {"0", ""}, {"1", "free enemy!missilePos(3,-4)\n"}};
+    for (const auto& c : cases) {
+        if (c.setting)
+            setenv("ZELVORA_TRACE", c.setting, 1);
+        else
+            unsetenv("ZELVORA_TRACE");
+        trace::SetSink({});
+        testing::internal::CaptureStderr();
+        trace::Write("free enemy!");
+        trace::Write("missilePos(%d,%d)\n", 3, -4);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.shown);
+    }
+    unsetenv("ZELVORA_TRACE");
+    trace::SetSink({});
 }
 
 std::vector<int> Contents(const PointerList<int>& list)

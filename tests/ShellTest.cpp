@@ -478,6 +478,11 @@ TEST_F(ShellTest, DamagedProfilesGiveAnEmptyListAndNeverStopTheProgram)
             EXPECT_FALSE(entry.isEmpty());
         m_app.reset();
     }
+    // A profile that cannot be read at all: a folder where the file should be.
+    QFile::remove(ProfilePath());
+    ASSERT_TRUE(QDir().mkpath(ProfilePath()));
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_app->RecentFiles().Entries().isEmpty());
 }
 
 TEST_F(ShellTest, AProfileThatCannotBeWrittenIsReportedAndNothingElse)
