@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -405,6 +407,36 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ShellBadFiles,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// Root reads every file, so as root the check runs in a child process that
+// has given its rights away.
+TEST(Document, AFileThatCannotBeReadIsReportedAsNoPermission)
+{
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("locked.zel")));
+    QFile file(QFile::decodeName(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_EQ(chmod(path.constData(), 0), 0);
+    auto check = [&path] {
+        CZelvoraDoc document;
+        const auto failure = document.OnOpenDocument(path);
+        return failure && failure->code == EACCES && failure->reason.contains(QStringLiteral("沒有權限"));
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        _exit(setgid(nobody) == 0 && setuid(nobody) == 0 && check() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 TEST_F(ShellTest, OpenOfABadUtf8NameThatExistsWorks)
 {
