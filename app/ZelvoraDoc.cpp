@@ -53,7 +53,7 @@ std::optional<FileError> CZelvoraDoc::OnOpenDocument(const QByteArray& path)
         ::close(fd);
         return ErrorFor(path, code);
     }
-    CArchive archive(fd, CArchive::Mode::Load);
+    CArchive archive(CArchive::Mode::Load);
     Serialize(archive);
     ::close(fd);
     m_pathName = path;
@@ -70,7 +70,7 @@ std::optional<FileError> CZelvoraDoc::OnSaveDocument(const QByteArray& path)
         ::close(fd);
         return ErrorFor(path, ENODEV);
     }
-    CArchive archive(fd, CArchive::Mode::Store);
+    CArchive archive(CArchive::Mode::Store);
     Serialize(archive);
     // An error that only shows at the flush must still reach the player.
     int code = ::fsync(fd) == 0 ? 0 : errno;

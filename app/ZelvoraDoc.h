@@ -5,16 +5,14 @@
 
 #include <optional>
 
-// The document's side of a file while it is loaded or stored.
+// Which way a document's file goes while it is open: loaded or stored.
 class CArchive {
 public:
     enum class Mode { Load, Store };
-    CArchive(int fileDescriptor, Mode mode) : m_fileDescriptor(fileDescriptor), m_mode(mode) {}
+    explicit CArchive(Mode mode) : m_mode(mode) {}
     bool IsStoring() const { return m_mode == Mode::Store; }
-    int FileDescriptor() const { return m_fileDescriptor; }
 
 private:
-    int m_fileDescriptor;
     Mode m_mode;
 };
 

@@ -30,7 +30,6 @@ public:
 
     // Returns the bitmap selected before, which may be null.
     CBitmap* SelectBitmap(CBitmap* bitmap);
-    CBitmap* SelectedBitmap() const { return m_bitmap; }
 
     // Logical (0, 0) of this surface lands on pixel `origin` of its bitmap.
     void SetViewportOrigin(CPoint origin) { m_origin = origin; }

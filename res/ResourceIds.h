@@ -2,9 +2,7 @@
 
 // Numeric ids of the embedded resources. A bitmap's file in res/bitmaps/
 // starts with its id; the build embeds it as "bitmap/<id>".
-inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDR_MAINFRAME = 128;
-inline constexpr int IDI_DOCUMENT = 129;
 
 inline constexpr int IDB_FIGHTER = 132;
 inline constexpr int IDB_FIGHTER_CUTOUT = 133;
