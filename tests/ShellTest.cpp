@@ -17,7 +17,9 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTimerEvent>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +322,23 @@ TEST_F(ShellTest, AboutBoxIsLaidOutInDialogUnitsAndClosesOnEnter)
         QTest::keyClick(&about, key);
         EXPECT_FALSE(about.isVisible());
     }
+}
+
+TEST_F(ShellTest, TheGameKeepsRunningBehindTheAboutBox)
+{
+    ASSERT_TRUE(Start());
+    // Only steps move the fighter toward the pointer while the box is open.
+    QTest::mouseMove(Frame()->windowHandle(), View()->mapTo(Frame(), QPoint(100, 100)));
+    const CPoint before = View()->Game().GetFighterPos();
+    CPoint whileOpen = before;
+    QTimer::singleShot(450, [&] {
+        whileOpen = View()->Game().GetFighterPos();
+        if (QWidget* about = QApplication::activeModalWidget())
+            about->close();
+    });
+    m_app->OnCommand(ID_APP_ABOUT);
+    EXPECT_LE(whileOpen.x, before.x - 10);
+    EXPECT_LE(whileOpen.y, before.y - 10);
 }
 
 TEST_F(ShellTest, OpenTakesAReadableRegularFileIntoTheRecentList)
