@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-CommandLineOutcome ParseCommandLine(int argc, char** argv, const QString& productLine)
+CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<QString()>& productLine)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -38,7 +38,7 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, const QString& produc
     if (parser.isSet(help))
         return exitWith(0, parser.helpText(), {});
     if (parser.isSet(version))
-        return exitWith(0, productLine + QLatin1Char('\n'), {});
+        return exitWith(0, productLine() + QLatin1Char('\n'), {});
     if (parser.positionalArguments().size() > 1)
         return exitWith(2, {}, QStringLiteral("zelvora: only one file can be opened\n") + usage);
 

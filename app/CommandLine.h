@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // What the command line asks of a start: a new game, or the named file
 // opened as the document.
 struct CCommandLineInfo {
@@ -20,5 +22,5 @@ struct CommandLineOutcome {
     QString standardError;
 };
 
-// `productLine` is what --version prints.
-CommandLineOutcome ParseCommandLine(int argc, char** argv, const QString& productLine);
+// `productLine` gives what --version prints; it is asked only then.
+CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<QString()>& productLine);

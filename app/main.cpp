@@ -62,11 +62,13 @@ void WriteText(FILE* stream, const QString& text)
 
 int main(int argc, char** argv)
 {
-    QString error;
-    const auto resources = tables::Load(&error);
-    const QString productLine = resources ? resources->version.Value(QStringLiteral("ProductName")) + QLatin1Char(' ') +
-                                                resources->version.Value(QStringLiteral("ProductVersion"))
-                                          : QStringLiteral("Zelvora");
+    const auto productLine = [] {
+        QString error;
+        const auto resources = tables::Load(&error);
+        return resources ? resources->version.Value(QStringLiteral("ProductName")) + QLatin1Char(' ') +
+                               resources->version.Value(QStringLiteral("ProductVersion"))
+                         : QStringLiteral("Zelvora");
+    };
     const CommandLineOutcome commandLine = ParseCommandLine(argc, argv, productLine);
     if (commandLine.action == CommandLineOutcome::Action::Exit) {
         WriteText(stdout, commandLine.standardOutput);

@@ -9,15 +9,40 @@
 
 namespace {
 
-struct OpCopy {
-    static Pixel Apply(Pixel source, Pixel) { return source; }
-};
-struct OpAnd {
-    static Pixel Apply(Pixel source, Pixel destination) { return source & destination; }
-};
-struct OpOr {
-    static Pixel Apply(Pixel source, Pixel destination) { return source | destination; }
-};
+// Combines one row of `width` source pixels into the destination row.
+using RowOp = void (*)(const Pixel* source, Pixel* destination, int width);
+
+void CopyRow(const Pixel* source, Pixel* destination, int width)
+{
+    std::memcpy(destination, source, std::size_t(width) * sizeof(Pixel));
+}
+
+// Source and destination rows never overlap (a transfer onto its own bitmap
+// reads a copy), which lets the compiler vectorize without checks; where the
+// processor has AVX2 a row goes eight pixels at a time.
+[[gnu::target_clones("avx2", "default")]] void AndRow(const Pixel* __restrict source, Pixel* __restrict destination,
+                                                      int width)
+{
+    for (int column = 0; column < width; ++column)
+        destination[column] &= source[column];
+}
+
+[[gnu::target_clones("avx2", "default")]] void OrRow(const Pixel* __restrict source, Pixel* __restrict destination,
+                                                     int width)
+{
+    for (int column = 0; column < width; ++column)
+        destination[column] |= source[column];
+}
+
+RowOp RowOpFor(std::uint32_t rasterOp)
+{
+    switch (rasterOp) {
+    case SRCCOPY: return CopyRow;
+    case SRCAND: return AndRow;
+    case SRCPAINT: return OrRow;
+    default: return nullptr;
+    }
+}
 
 struct Block {
     int width;
@@ -28,54 +53,17 @@ struct Block {
     std::ptrdiff_t destinationStride;
 };
 
-// Source and destination rows never overlap (a transfer onto its own bitmap
-// reads a copy), which lets the compiler vectorize without checks; where the
-// processor has AVX2 a row goes eight pixels at a time.
-template <typename Op>
-[[gnu::always_inline]] inline void CombineRowBody(const Pixel* __restrict source, Pixel* __restrict destination,
-                                                  int width)
+void Combine(const Block& block, RowOp rowOp)
 {
-    for (int column = 0; column < width; ++column)
-        destination[column] = Op::Apply(source[column], destination[column]);
-}
-
-[[gnu::target_clones("avx2", "default")]] void AndRow(const Pixel* source, Pixel* destination, int width)
-{
-    CombineRowBody<OpAnd>(source, destination, width);
-}
-
-[[gnu::target_clones("avx2", "default")]] void OrRow(const Pixel* source, Pixel* destination, int width)
-{
-    CombineRowBody<OpOr>(source, destination, width);
-}
-
-template <typename Op>
-void CombineRow(const Pixel* source, Pixel* destination, int width)
-{
-    if constexpr (std::is_same_v<Op, OpAnd>)
-        AndRow(source, destination, width);
-    else
-        OrRow(source, destination, width);
-}
-
-template <typename Op>
-void Combine(const Block& block)
-{
+    // Whole rows of equally wide bitmaps lie back to back: one copy moves them all.
+    if (rowOp == CopyRow && block.sourceStride == block.width && block.destinationStride == block.width) {
+        CopyRow(block.source, block.destination, block.width * block.height);
+        return;
+    }
     const Pixel* source = block.source;
     Pixel* destination = block.destination;
-    if constexpr (std::is_same_v<Op, OpCopy>) {
-        // Whole rows of equal bitmaps lie back to back: one copy moves them all.
-        if (block.sourceStride == block.width && block.destinationStride == block.width) {
-            std::memcpy(destination, source, std::size_t(block.width) * std::size_t(block.height) * sizeof(Pixel));
-            return;
-        }
-    }
     for (int row = 0; row < block.height; ++row) {
-        if constexpr (std::is_same_v<Op, OpCopy>) {
-            std::memcpy(destination, source, std::size_t(block.width) * sizeof(Pixel));
-        } else {
-            CombineRow<Op>(source, destination, block.width);
-        }
+        rowOp(source, destination, block.width);
         source += block.sourceStride;
         destination += block.destinationStride;
     }
@@ -100,7 +88,8 @@ CBitmap* CSurface::SelectBitmap(CBitmap* bitmap)
 bool CSurface::BitBlt(int x, int y, int width, int height, const CSurface& source, int sourceX, int sourceY,
                       std::uint32_t rasterOp)
 {
-    if (rasterOp != SRCCOPY && rasterOp != SRCAND && rasterOp != SRCPAINT)
+    const RowOp rowOp = RowOpFor(rasterOp);
+    if (!rowOp)
         return false;
     CBitmap* target = m_bitmap;
     const CBitmap* from = source.m_bitmap;
@@ -134,9 +123,7 @@ bool CSurface::BitBlt(int x, int y, int width, int height, const CSurface& sourc
     std::ptrdiff_t sourceStride = from->Width();
     if (from == target) {
         sourceCopy.resize(std::size_t(columns) * std::size_t(rows));
-        for (int row = 0; row < rows; ++row)
-            std::memcpy(sourceCopy.data() + std::size_t(row) * columns, from->Row(sourceRow + row) + sourceColumn,
-                        std::size_t(columns) * sizeof(Pixel));
+        Combine(Block{columns, rows, sourcePixels, sourceStride, sourceCopy.data(), columns}, CopyRow);
         sourcePixels = sourceCopy.data();
         sourceStride = columns;
     }
@@ -147,11 +134,7 @@ bool CSurface::BitBlt(int x, int y, int width, int height, const CSurface& sourc
                       sourceStride,
                       target->MutableRow(int(destinationY + top)) + (destinationX + first),
                       target->Width()};
-    switch (rasterOp) {
-    case SRCCOPY: Combine<OpCopy>(block); break;
-    case SRCAND: Combine<OpAnd>(block); break;
-    default: Combine<OpOr>(block); break;
-    }
+    Combine(block, rowOp);
     return true;
 }
 

@@ -570,7 +570,7 @@ TEST_P(CommandLineParsing, GivesTheStartOrTheExit)
     for (const char* argument : c.arguments)
         argv.push_back(const_cast<char*>(argument));
     const CommandLineOutcome outcome =
-        ParseCommandLine(int(argv.size()), argv.data(), QStringLiteral("Zelvora Application 1, 0, 0, 1"));
+        ParseCommandLine(int(argv.size()), argv.data(), [] { return QStringLiteral("Zelvora Application 1, 0, 0, 1"); });
     EXPECT_EQ(outcome.action, c.action);
     EXPECT_EQ(outcome.exitStatus, c.status);
     EXPECT_TRUE(outcome.standardOutput.contains(QString::fromUtf8(c.outputPart))) << outcome.standardOutput.toStdString();

@@ -2,8 +2,8 @@
 
 #include "FramePainter.h"
 #include "KeyState.h"
+#include "platform/QtImage.h"
 
-#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -71,9 +71,7 @@ void CZelvoraView::OnLButtonDown(std::uint32_t flags, CPoint point)
 void CZelvoraView::OnDraw(QPainter& painter)
 {
     frame::Paint(m_game, m_scrollY, m_frameSurface);
-    const QImage image(reinterpret_cast<const uchar*>(m_frame.Row(0)), m_frame.Width(), m_frame.Height(),
-                       m_frame.Width() * int(sizeof(Pixel)), QImage::Format_RGB32);
-    painter.drawImage(0, 0, image);
+    painter.drawImage(0, 0, ImageOf(m_frame));
     if (m_reportTiming && !m_firstFramePainted) {
         m_firstFramePainted = true;
         const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();

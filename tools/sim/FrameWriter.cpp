@@ -1,10 +1,10 @@
 #include "FrameWriter.h"
 
+#include "platform/QtImage.h"
 #include "view/FramePainter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 
 #include <cstdio>
 
@@ -33,11 +33,9 @@ bool FrameWriter::Write(std::uint64_t tick, CGame& game)
     frame::Paint(game, m_scrollY, m_surface);
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(tick));
-    const QImage image(reinterpret_cast<const uchar*>(m_frame.Row(0)), m_frame.Width(), m_frame.Height(),
-                       m_frame.Width() * int(sizeof(Pixel)), QImage::Format_RGB32);
     const QString path = QDir(QString::fromStdString(m_folder)).filePath(QString::fromLatin1(name));
     // Light compression: a frame is written every step, and speed matters more than size.
-    if (!image.save(path, "PNG", kPngQuality)) {
+    if (!ImageOf(m_frame).save(path, "PNG", kPngQuality)) {
         m_error = "cannot write the frame '" + path.toStdString() + "'";
         return false;
     }
