@@ -86,10 +86,8 @@ void CGame::OnMouse(CPoint point, std::uint32_t flags)
     // this nudge.
     if (flags == MK_LBUTTON)
         m_fighter->Fire(*m_playerMissiles);
-    const CPoint nudge = Nudge(m_fighterPos, point, kMouseNudge);
-    m_fighterPos = Add(m_fighterPos, nudge);
     m_target = point;
-    m_fighter->SetPosition(m_fighterPos);
+    PlaceFighter(Add(m_fighterPos, Nudge(m_fighterPos, point, kMouseNudge)));
 }
 
 bool CGame::Step()
