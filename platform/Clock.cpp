@@ -15,7 +15,12 @@ Source& CurrentSource()
 std::int64_t NowSeconds()
 {
     const Source& source = CurrentSource();
-    return source ? source() : static_cast<std::int64_t>(std::time(nullptr));
+    return source ? source() : SystemSeconds();
+}
+
+std::int64_t SystemSeconds()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
 }
 
 void SetSource(Source source)

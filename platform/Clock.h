@@ -11,6 +11,9 @@ using Source = std::function<std::int64_t()>;
 
 std::int64_t NowSeconds();
 
+// The system's calendar clock, whatever source is set.
+std::int64_t SystemSeconds();
+
 // Replaces the clock; an empty source restores the system clock.
 void SetSource(Source source);
 

@@ -1,18 +1,40 @@
 #include "TestSupport.h"
 
-#include "tools/sim/Replay.h"
-#include "tools/sim/Script.h"
+#include "platform/Surface.h"
+#include "replay/Player.h"
+#include "view/FramePainter.h"
+#include "replay/Script.h"
+#include "replay/State.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
+struct ParsedScript {
+    std::vector<script::Command> commands;
+    std::optional<script::ParseError> error;
+};
+
+ParsedScript Parse(const std::string& text)
+{
+    std::istringstream input(text);
+    script::Reader reader(input);
+    ParsedScript parsed;
+    while (const auto command = reader.Next())
+        parsed.commands.push_back(*command);
+    parsed.error = reader.Error();
+    return parsed;
+}
+
 struct BadLine {
-    const char* script;
+    std::string_view script;
     int line;
     const char* messagePart;
 };
@@ -22,7 +44,7 @@ class ScriptErrors : public testing::TestWithParam<BadLine> {};
 TEST_P(ScriptErrors, NameTheFirstMalformedLine)
 {
     const BadLine& c = GetParam();
-    const script::Parsed parsed = script::Parse(std::string(c.script));
+    const ParsedScript parsed = Parse(std::string(c.script));
     ASSERT_TRUE(parsed.error.has_value());
     EXPECT_EQ(parsed.error->line, c.line);
     EXPECT_NE(parsed.error->message.find(c.messagePart), std::string::npos) << parsed.error->message;
@@ -48,15 +70,46 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"clock -5\n", 1, "clock '-5'"},
                     BadLine{"clock 9223372036854775808\n", 1, "clock '9223372036854775808'"},
                     BadLine{"clock\n", 1, "expected 'clock T'"},
-                    BadLine{"step\nstep\nSTEP\n", 3, "unknown command 'STEP'"}));
+                    BadLine{"step\nstep\nSTEP\n", 3, "unknown command 'STEP'"},
+                    BadLine{"paint now\n", 1, "expected 'paint'"},
+                    BadLine{"step\nstate 1\n", 2, "expected 'state TICK DIGEST'"},
+                    BadLine{"step\nstate 1 0123456789abcdef 7\n", 2, "expected 'state TICK DIGEST'"},
+                    BadLine{"step\nstate 1 0123456789abcde\n", 2, "state digest '0123456789abcde' is not 16"},
+                    BadLine{"step\nstate 1 0123456789ABCDEF\n", 2, "state digest '0123456789ABCDEF'"},
+                    BadLine{"step\nstate 1 0123456789abcdeg\n", 2, "state digest '0123456789abcdeg'"},
+                    BadLine{"step 3\nstate 2 0123456789abcdef\n", 2, "state tick 2 does not match the 3 steps"},
+                    BadLine{"state 0 0123456789abcdef\n", 1, "state tick '0' is not a step number"},
+                    BadLine{"move 1 2\x1b[31m\n", 1, "coordinate '2\\x1b[31m'"},
+                    BadLine{std::string_view("st\0" "ep\n", 6), 1, "unknown command 'st\\x00ep'"},
+                    BadLine{"step\n\xe2\x80\xa8\n", 2, "unknown command '\\xe2\\x80\\xa8'"}));
+
+TEST(Script, ALongWordIsShortenedInItsMessage)
+{
+    const ParsedScript parsed = Parse("move " + std::string(3000, '9') + " 1\n");
+    ASSERT_TRUE(parsed.error.has_value());
+    EXPECT_LT(parsed.error->message.size(), 200u) << parsed.error->message;
+    EXPECT_NE(parsed.error->message.find("...'"), std::string::npos) << parsed.error->message;
+}
+
+TEST(Script, ALineLongerThanTheLimitIsMalformedWithItsNumber)
+{
+    const std::string longest = std::string(script::Reader::kMaxLineLength - 4, ' ') + "step";
+    EXPECT_FALSE(Parse("step\n" + longest + "\nstep\n").error.has_value());
+    EXPECT_FALSE(Parse("step\n" + longest).error.has_value());
+    const ParsedScript parsed = Parse("step\n " + longest + "\nstep\n");
+    ASSERT_TRUE(parsed.error.has_value());
+    EXPECT_EQ(parsed.error->line, 2u);
+    EXPECT_NE(parsed.error->message.find("longer than 4096 bytes"), std::string::npos);
+    EXPECT_EQ(parsed.commands.size(), 1u);
+}
 
 TEST(Script, ReadsEveryCommandFormIgnoringCommentsAndBlankLines)
 {
-    const script::Parsed parsed = script::Parse(std::string(
+    const ParsedScript parsed = Parse(std::string(
         "# a replay\n\nclock 18446744073\t# seconds\nmove -5 2147483647\npress 1 2 0x9\npress 1 2 4294967295\n"
-        "step\nstep 0\n  step 12  \r\n"));
+        "step\nstep 0\n  step 12  \r\npaint\nstate 13 00ff00ff00ff00ff\n"));
     ASSERT_FALSE(parsed.error.has_value());
-    ASSERT_EQ(parsed.commands.size(), 7u);
+    ASSERT_EQ(parsed.commands.size(), 9u);
     EXPECT_EQ(std::get<script::SetClock>(parsed.commands[0]).seconds, 18446744073);
     EXPECT_EQ(std::get<script::Pointer>(parsed.commands[1]).point, (CPoint{-5, 2147483647}));
     EXPECT_EQ(std::get<script::Pointer>(parsed.commands[1]).flags, 0u);
@@ -65,15 +118,30 @@ TEST(Script, ReadsEveryCommandFormIgnoringCommentsAndBlankLines)
     EXPECT_EQ(std::get<script::Steps>(parsed.commands[4]).count, 1u);
     EXPECT_EQ(std::get<script::Steps>(parsed.commands[5]).count, 0u);
     EXPECT_EQ(std::get<script::Steps>(parsed.commands[6]).count, 12u);
+    EXPECT_TRUE(std::holds_alternative<script::Paint>(parsed.commands[7]));
+    EXPECT_EQ(std::get<script::State>(parsed.commands[8]).tick, 13u);
+    EXPECT_EQ(std::get<script::State>(parsed.commands[8]).digest, 0x00ff00ff00ff00ffu);
+}
+
+TEST(State, DigestIsFnv1aOfTheLine)
+{
+    // Published FNV-1a 64 values.
+    EXPECT_EQ(script::Digest(""), 0xcbf29ce484222325u);
+    EXPECT_EQ(script::Digest("a"), 0xaf63dc4c8601ec8cu);
+    EXPECT_EQ(script::DigestText(0xaf63dc4c8601ec8cu), "af63dc4c8601ec8c");
+    EXPECT_EQ(script::DigestText(1), "0000000000000001");
 }
 
 std::string Play(const std::string& text)
 {
-    const script::Parsed parsed = script::Parse(text);
-    std::ostringstream out;
-    script::Replay replay(out);
-    replay.Run(parsed.commands);
-    return out.str();
+    std::istringstream input(text);
+    script::Reader reader(input);
+    CGame game;
+    script::Player player(game, reader);
+    std::string out;
+    while (player.NextStep() == script::Player::Outcome::Stepped)
+        out += player.StateLine() + '\n';
+    return out;
 }
 
 TEST(Replay, PrintsOneStateLinePerStepWithTheFightersState)
@@ -98,39 +166,179 @@ TEST(Replay, SameScriptGivesTheSameGame)
     EXPECT_EQ(Play(script), Play(script));
 }
 
-// The simulator as a program: its exit status and messages.
+// The simulator as a program: each case runs a shell snippet in a fresh
+// folder with $SIM set, then checks its exit status, its standard error and,
+// where given, what it left in the folder.
 struct RunCase {
-    const char* arguments;
-    const char* input;
+    const char* name;
+    const char* shell;
     int status;
     const char* errorPart;
+    const char* afterwards = "true";
 };
+
+std::string RunShell(const std::string& command, int* status)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string output;
+    char buffer[256];
+    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    *status = WEXITSTATUS(pclose(pipe));
+    return output;
+}
 
 class SimulatorProgram : public testing::TestWithParam<RunCase> {};
 
 TEST_P(SimulatorProgram, ExitsWithItsStatusAndAClearMessage)
 {
     const RunCase& c = GetParam();
-    const std::string command = std::string("printf '") + c.input + "' | " ZELVORA_SIM " " + c.arguments +
-                                " 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string errors;
-    char buffer[256];
-    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        errors.append(buffer, n);
-    const int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), c.status) << errors;
+    char folder[] = "/tmp/zelvora-sim-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string prefix = std::string("cd ") + folder + " && SIM=" ZELVORA_SIM " && ";
+    int status = -1;
+    const std::string errors = RunShell(prefix + "{ " + c.shell + " ; } 2>&1 >/dev/null", &status);
+    EXPECT_EQ(status, c.status) << errors;
     EXPECT_NE(errors.find(c.errorPart), std::string::npos) << errors;
+    int checked = -1;
+    const std::string listing = RunShell(prefix + "{ " + c.afterwards + " ; } 2>&1 || ls -laR", &checked);
+    EXPECT_EQ(checked, 0) << c.afterwards << '\n' << listing;
+    int removed = -1;
+    RunShell(std::string("chmod -R u+rwx ") + folder + " ; rm -rf " + folder, &removed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SimulatorProgram,
-                         testing::Values(RunCase{"", "step 2\\n", 0, ""},
-                                         RunCase{"", "step\\nfly 2\\n", 2, "<stdin>: line 2: unknown command 'fly'"},
-                                         RunCase{"/nonexistent/script", "", 1, "cannot open the script"},
-                                         RunCase{"--bogus", "", 2, "unknown option '--bogus'"},
-                                         RunCase{"--frames", "", 2, "--frames needs a folder"},
-                                         RunCase{"--frames /proc/zelvora", "step\\n", 1,
-                                                 "cannot create the frame folder"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimulatorProgram,
+    testing::Values(
+        RunCase{"plays", "printf 'step 2\\n' | $SIM", 0, ""},
+        RunCase{"malformed", "printf 'step\\nfly 2\\n' | $SIM", 2, "<stdin>: line 2: unknown command 'fly'"},
+        RunCase{"missingScript", "$SIM /nonexistent/script", 1, "cannot open the script"},
+        RunCase{"unknownOption", "$SIM --bogus", 2, "unknown option '--bogus'"},
+        RunCase{"optionIsEscaped", "$SIM \"--$(printf '\\033')[2J\"", 2, "unknown option '--\\x1b[2J'"},
+        RunCase{"framesWithoutFolder", "$SIM --frames", 2, "--frames needs a folder"},
+        RunCase{"framesFolderCannotBeMade", "printf 'step\\n' | $SIM --frames /proc/zelvora", 1,
+                "cannot create the frame folder '/proc/zelvora': "},
+        RunCase{"plantedLinkIsReplacedNotFollowed",
+                "echo precious >victim && mkdir frames && ln -s ../victim frames/frame-00001.png && "
+                "printf 'step 2\\n' | $SIM --frames frames",
+                0, "",
+                "[ \"$(cat victim)\" = precious ] && [ ! -L frames/frame-00001.png ] && "
+                "[ -f frames/frame-00001.png ] && [ \"$(ls -A frames | wc -l)\" = 2 ]"},
+        RunCase{"missingFolderIsMadeForItsOwnerOnly", "printf 'step\\n' | $SIM --frames new/frames", 0, "",
+                "[ \"$(stat -c %a new)\" = 700 ] && [ \"$(stat -c %a new/frames)\" = 700 ] && "
+                "[ -f new/frames/frame-00001.png ]"},
+        RunCase{"fileSizeLimitLeavesNoPartialFrame",
+                "mkdir frames && printf 'step 3\\n' | (ulimit -f 20; $SIM --frames frames)", 1,
+                "cannot write the frame 'frames/frame-00001.png': File too large", "[ -z \"$(ls -A frames)\" ]"},
+        RunCase{"fullStandardOutput", "printf 'step 3\\n' | $SIM >/dev/full", 1,
+                "cannot write to standard output: No space left on device"},
+        RunCase{"fullStandardOutputStopsALongRun", "printf 'step 4000000000\\n' | timeout 20 $SIM >/dev/full", 1,
+                "cannot write to standard output: No space left on device"},
+        RunCase{"endlessLineIsRefusedAtOnce", "timeout 20 $SIM /dev/zero", 2,
+                "/dev/zero: line 1: the line is longer than 4096 bytes"},
+        RunCase{"rawFramesOnStandardOutput", "printf 'step 2\\n' | $SIM --frames - >raw", 0, "",
+                "[ \"$(stat -c %s raw)\" = 2880000 ]"},
+        RunCase{"checkPrintsNothing", "printf 'step 2\\n' | $SIM --check >out", 0, "", "[ ! -s out ]"}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// A script with the state line of every step, as a recording holds them.
+std::string WithStates(const std::string& text)
+{
+    std::istringstream input(text);
+    script::Reader reader(input);
+    std::string out;
+    while (const auto command = reader.Next()) {
+        if (const auto* steps = std::get_if<script::Steps>(&*command)) {
+            for (std::uint64_t i = 0; i < steps->count; ++i)
+                out += "step\n@\n";
+        } else if (const auto* pointer = std::get_if<script::Pointer>(&*command)) {
+            out += "press " + std::to_string(pointer->point.x) + ' ' + std::to_string(pointer->point.y) + ' ' +
+                   std::to_string(pointer->flags) + '\n';
+        } else if (const auto* clock = std::get_if<script::SetClock>(&*command)) {
+            out += "clock " + std::to_string(clock->seconds) + '\n';
+        }
+    }
+    // Fill in the states the game reaches, step by step.
+    std::istringstream played(text);
+    script::Reader playedReader(played);
+    CGame game;
+    script::Player player(game, playedReader);
+    for (std::size_t at = out.find('@'); at != std::string::npos; at = out.find('@', at)) {
+        EXPECT_EQ(player.NextStep(), script::Player::Outcome::Stepped);
+        const std::string state = "state " + std::to_string(player.Tick()) + ' ' +
+                                  script::DigestText(script::Digest(player.StateLine()));
+        out.replace(at, 1, state);
+    }
+    return out;
+}
+
+TEST(SimulatorCheck, PassesItsOwnStatesAndNamesTheLineWhereAChangedGameParts)
+{
+    const std::string recording = WithStates("clock 1700000000\npress 470 480 0\nstep 3\npress 460 470 1\n"
+                                             "step 5\nclock 1700000001\npress 300 300 0\nstep 20\n");
+    char path[] = "/tmp/zelvora-check-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    auto check = [&path](const std::string& text, int* status) {
+        FILE* file = std::fopen(path, "w");
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+        return RunShell(std::string(ZELVORA_SIM " --check ") + path + " 2>&1", status);
+    };
+    int status = -1;
+    EXPECT_EQ(check(recording, &status), "");
+    EXPECT_EQ(status, 0);
+
+    // The move before step 9 goes elsewhere: the fighter is off its course
+    // from that step on, and the state after step 9 is on line 23.
+    std::string changed = recording;
+    const std::size_t move = changed.find("press 300 300 0");
+    ASSERT_NE(move, std::string::npos);
+    changed.replace(move, 15, "press 300 310 0");
+    const std::string errors = check(changed, &status);
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(errors.find(std::string(path) + ": diverged at line 23 (tick 9): recorded "), std::string::npos)
+        << errors;
+    std::remove(path);
+}
+
+// The window paints once before its first step and once after each, so
+// the frame after step n shows the sky at 10 (n + 1).
+TEST(SimulatorFrames, EachFrameIsThePaintThatFollowsItsStepInTheWindow)
+{
+    int status = -1;
+    const std::string raw =
+        RunShell("printf 'clock 5\\nmove 300 420\\nstep 3\\n' | " ZELVORA_SIM " --frames -", &status);
+    ASSERT_EQ(status, 0);
+    const std::size_t frameBytes = std::size_t(frame::kWidth) * frame::kHeight * 3;
+    ASSERT_EQ(raw.size(), 3 * frameBytes);
+
+    FixedClock clock(5);
+    CGame game;
+    CBitmap target;
+    target.Create(frame::kWidth, frame::kHeight);
+    CSurface surface;
+    surface.SelectBitmap(&target);
+    std::int32_t scrollY = 0;
+    frame::Paint(game, scrollY, surface);
+    game.OnMouse(CPoint{300, 420}, 0);
+    for (int step = 1; step <= 3; ++step) {
+        game.Step();
+        frame::Paint(game, scrollY, surface);
+        EXPECT_EQ(scrollY, 10 * (step + 1));
+        std::size_t mismatches = 0;
+        const char* written = raw.data() + std::size_t(step - 1) * frameBytes;
+        for (int y = 0; y < frame::kHeight; ++y)
+            for (int x = 0; x < frame::kWidth; ++x, written += 3) {
+                const Pixel pixel = target.At(x, y);
+                mismatches += Rgb(std::uint8_t(written[0]), std::uint8_t(written[1]), std::uint8_t(written[2])) !=
+                              pixel;
+            }
+        EXPECT_EQ(mismatches, 0u) << "frame " << step;
+    }
+}
 
 } // namespace

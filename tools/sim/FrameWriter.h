@@ -7,21 +7,35 @@
 #include <cstdint>
 #include <string>
 
-// Composes after each step the frame the game view would paint, and writes
-// it to a folder as frame-00001.png, frame-00002.png, ...
+// Composes the frames the game view would paint and writes the frame of
+// every step: as DIR/frame-00001.png, frame-00002.png, ..., or, for the
+// destination "-", as raw 800 x 600 RGB on standard output.
 class FrameWriter {
 public:
-    explicit FrameWriter(std::string folder);
+    explicit FrameWriter(std::string destination);
+    ~FrameWriter();
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
 
-    // Creates the folder where needed; false, with Error() set, when it
-    // cannot be made or is not a folder.
+    // Creates a missing folder, readable by its owner only, and opens it;
+    // false, with Error() set, when that fails.
     bool Open();
+    // One paint of the view: the scroll advances and the frame is composed.
+    void Paint(CGame& game);
+    // The paint after step `tick`, written out. A frame is either written
+    // whole or not at all; false, with Error() set, when it cannot be.
     bool Write(std::uint64_t tick, CGame& game);
     const std::string& Error() const { return m_error; }
 
 private:
-    std::string m_folder;
+    bool WritePng(std::uint64_t tick);
+    bool WriteRaw();
+    bool Fail(const std::string& what, int code);
+
+    std::string m_destination;
+    int m_folder = -1;
     std::string m_error;
+    std::string m_encoded;
     CBitmap m_frame;
     CSurface m_surface;
     std::int32_t m_scrollY = 0;

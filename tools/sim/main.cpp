@@ -1,26 +1,31 @@
 // zelvora-sim: plays one game of Zelvora without a window, from a script.
 
 #include "FrameWriter.h"
-#include "Replay.h"
-#include "Script.h"
+#include "platform/FileOutput.h"
 #include "platform/Trace.h"
+#include "replay/Player.h"
+#include "replay/Script.h"
+#include "replay/State.h"
 
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: zelvora-sim [--trace] [--frames DIR] [SCRIPT]
+constexpr const char* kUsage = R"(usage: zelvora-sim [--trace] [--check] [--frames DIR|-] [SCRIPT]
 
 Plays one game of Zelvora without a window. The script comes from the file
-SCRIPT, or from standard input when none is named. One command a line; '#'
-starts a comment and blank lines are skipped:
+SCRIPT, or from standard input when none is named; a recording made with
+`zelvora --record` is such a script. One command a line; '#' starts a
+comment and blank lines are skipped; a line holds at most 4096 bytes:
 
   clock T       from now on the calendar clock reads T whole seconds
                 (0 to 9223372036854775807; 0 before the first clock line)
@@ -28,18 +33,29 @@ starts a comment and blank lines are skipped:
   press X Y F   a left-button press at (X, Y) with key-state flags F
                 (decimal or 0x hex: 1 left, 2 right, 4 Shift, 8 Ctrl, 16 middle)
   step [N]      N game steps, one if N is left out
+  paint         a paint of the view that no step caused (an expose, a menu
+                closing over the view): the sky scrolls, nothing else changes
+  state TICK DIGEST
+                after step TICK (the number of steps so far) the state line
+                has this 64-bit FNV-1a digest, as 16 lowercase hex digits;
+                the replay is checked against it
 
 After each step one JSON object is printed on a line:
   {"tick":1,"score":0,"fighter":[x,y,alive],"target":[x,y],
    "enemies":[[x,y,alive],...],"playerMissiles":[...],"enemyMissiles":[...]}
 
   --trace       also write the game's diagnostic lines to standard error
-  --frames DIR  also write the frame the game view would paint after each
-                step to DIR/frame-00001.png, frame-00002.png, ...
+  --check       print no state lines: only check the script's state lines
+  --frames DIR  also write the frame the game view shows after each step to
+                DIR/frame-00001.png, frame-00002.png, ... (DIR is made, for
+                its owner only, where it is missing)
+  --frames -    write the frames as raw 800x600 RGB to standard output
+                instead of the state lines, for a video encoder
   --help        show this text
 
-Exit status: 0 played, 1 the script or a frame could not be read or written,
-2 a malformed command line or script (the message names the line).
+Exit status: 0 played, 1 the script, a frame or standard output could not be
+read or written, 2 a malformed command line or script (the message names the
+line), 3 the game diverged from a state line of the script.
 )";
 
 int UsageError(const std::string& message)
@@ -48,13 +64,21 @@ int UsageError(const std::string& message)
     return 2;
 }
 
+struct Options {
+    bool trace = false;
+    bool check = false;
+    std::optional<std::string> frames;
+    std::optional<std::string> script;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bool traceOn = false;
-    std::optional<std::string> framesFolder;
-    std::optional<std::string> scriptPath;
+    // A file-size limit must fail the write that meets it, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help") {
@@ -62,64 +86,92 @@ int main(int argc, char** argv)
             return 0;
         }
         if (argument == "--trace") {
-            traceOn = true;
+            options.trace = true;
+        } else if (argument == "--check") {
+            options.check = true;
         } else if (argument == "--frames") {
             if (++i == argc)
                 return UsageError("--frames needs a folder");
-            framesFolder = argv[i];
+            options.frames = argv[i];
         } else if (argument.size() > 1 && argument[0] == '-') {
-            return UsageError("unknown option '" + argument + "'");
-        } else if (scriptPath) {
+            return UsageError("unknown option " + script::Quoted(argument));
+        } else if (options.script) {
             return UsageError("only one script can be played");
         } else {
-            scriptPath = argument;
+            options.script = argument;
         }
     }
 
-    script::Parsed parsed;
-    if (scriptPath) {
-        std::ifstream file(*scriptPath);
+    std::ifstream file;
+    if (options.script) {
+        file.open(*options.script);
         if (!file) {
-            std::cerr << "zelvora-sim: cannot open the script '" << *scriptPath << "': " << std::strerror(errno)
+            std::cerr << "zelvora-sim: cannot open the script '" << *options.script << "': " << std::strerror(errno)
                       << '\n';
             return 1;
         }
-        parsed = script::Parse(file);
-        if (file.bad()) {
-            std::cerr << "zelvora-sim: cannot read the script '" << *scriptPath << "'\n";
-            return 1;
-        }
-    } else {
-        parsed = script::Parse(std::cin);
     }
-    if (parsed.error) {
-        std::cerr << "zelvora-sim: " << (scriptPath ? *scriptPath : std::string("<stdin>")) << ": line "
-                  << parsed.error->line << ": " << parsed.error->message << '\n';
-        return 2;
-    }
-
-    if (traceOn)
+    const std::string scriptName = options.script ? *options.script : "<stdin>";
+    if (options.trace)
         trace::SetSink(trace::StandardError());
 
     // Frames need Qt's font engine for the score line; no display is used.
     std::unique_ptr<QGuiApplication> glyphEngine;
     std::unique_ptr<FrameWriter> frames;
-    if (framesFolder) {
+    if (options.frames) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         glyphEngine = std::make_unique<QGuiApplication>(argc, argv);
-        frames = std::make_unique<FrameWriter>(*framesFolder);
+        frames = std::make_unique<FrameWriter>(*options.frames);
         if (!frames->Open()) {
             std::cerr << "zelvora-sim: " << frames->Error() << '\n';
             return 1;
         }
     }
+    const bool printStates = !options.check && !(options.frames && *options.frames == "-");
 
-    script::Replay replay(std::cout, [&frames](std::uint64_t tick, CGame& game) {
-        return !frames || frames->Write(tick, game);
+    CGame game;
+    script::Reader reader(options.script ? static_cast<std::istream&>(file) : std::cin);
+    script::Player player(game, reader, [&] {
+        if (frames)
+            frames->Paint(game);
     });
-    if (!replay.Run(parsed.commands)) {
-        std::cerr << "zelvora-sim: " << frames->Error() << '\n';
+    // The view paints once before its first step.
+    if (frames)
+        frames->Paint(game);
+
+    FileOutput out(STDOUT_FILENO);
+    auto outputFailed = [&out] {
+        std::cerr << "zelvora-sim: cannot write to standard output: " << out.ErrorText() << '\n';
         return 1;
+    };
+    script::Player::Outcome outcome;
+    while ((outcome = player.NextStep()) == script::Player::Outcome::Stepped) {
+        if (printStates && !(out.Write(player.StateLine()) && out.Write("\n")))
+            return outputFailed();
+        if (frames && !frames->Write(player.Tick(), game)) {
+            std::cerr << "zelvora-sim: " << frames->Error() << '\n';
+            return 1;
+        }
     }
-    return std::cout.good() ? 0 : 1;
+    if (!out.Flush())
+        return outputFailed();
+
+    switch (outcome) {
+    case script::Player::Outcome::Malformed:
+        std::cerr << "zelvora-sim: " << scriptName << ": line " << reader.Error()->line << ": "
+                  << reader.Error()->message << '\n';
+        return 2;
+    case script::Player::Outcome::ReadFailed:
+        std::cerr << "zelvora-sim: cannot read the script '" << scriptName << "'\n";
+        return 1;
+    case script::Player::Outcome::Diverged: {
+        const script::Divergence& divergence = player.LastDivergence();
+        std::cerr << "zelvora-sim: " << scriptName << ": diverged at line " << divergence.line << " (tick "
+                  << divergence.tick << "): recorded " << script::DigestText(divergence.recorded) << ", replayed "
+                  << script::DigestText(divergence.replayed) << '\n';
+        return 3;
+    }
+    default:
+        return 0;
+    }
 }

@@ -1,8 +1,6 @@
-#include "Replay.h"
+#include "State.h"
 
-#include "platform/Clock.h"
-
-#include <type_traits>
+#include <cstdio>
 
 namespace script {
 namespace {
@@ -46,35 +44,21 @@ std::string StateLine(std::uint64_t tick, const CGame& game)
     return out;
 }
 
-Replay::Replay(std::ostream& out, AfterStep afterStep) : m_out(out), m_afterStep(std::move(afterStep))
+std::uint64_t Digest(std::string_view stateLine)
 {
-    calendar_clock::SetSource([this] { return m_clockSeconds; });
-}
-
-Replay::~Replay()
-{
-    calendar_clock::SetSource({});
-}
-
-bool Replay::Run(const std::vector<Command>& commands)
-{
-    for (const Command& command : commands) {
-        if (const auto* clock = std::get_if<SetClock>(&command)) {
-            m_clockSeconds = clock->seconds;
-        } else if (const auto* pointer = std::get_if<Pointer>(&command)) {
-            m_game.OnMouse(pointer->point, pointer->flags);
-        } else {
-            for (std::uint64_t i = 0; i < std::get<Steps>(command).count; ++i) {
-                m_game.Step();
-                ++m_tick;
-                m_out << StateLine(m_tick, m_game) << '\n';
-                if (m_afterStep && !m_afterStep(m_tick, m_game))
-                    return false;
-            }
-        }
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : stateLine) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
     }
-    m_out.flush();
-    return true;
+    return hash;
+}
+
+std::string DigestText(std::uint64_t digest)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+    return text;
 }
 
 } // namespace script

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/FileOutput.h"
+#include "platform/Geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace script {
+
+// Writes everything that reaches a game, as it happens, as a script that
+// replays the same game: pointer moves and presses, the clock second each
+// step read, the steps with the state they led to, and the paints no step
+// caused. Lines are written whole and flushed at every step, so a crash
+// leaves a file that replays up to its last step. While a recorder lives,
+// the game's calendar clock is the system's, and every read of it is
+// recorded.
+class Recorder {
+public:
+    using Stopped = std::function<void(const std::string& reason)>;
+
+    // Creates `path` for a recording, never through a link; an existing
+    // file is refused unless `overwrite`. `programLine` names the program
+    // and its version for the file's head. Null, with `error` set, when the
+    // file cannot be made.
+    static std::unique_ptr<Recorder> Create(const std::string& path, bool overwrite, const std::string& programLine,
+                                            std::string* error);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Told once, when a write fails: the recording stops there, its file
+    // cut back to the last line that was written whole, and the game goes on.
+    void OnStopped(Stopped stopped) { m_onStopped = std::move(stopped); }
+
+    void Move(CPoint point);
+    void Press(CPoint point, std::uint32_t flags);
+    void Paint();
+    // A step that was just taken, with the state line it led to.
+    void Step(std::uint64_t tick, const std::string& stateLine);
+
+    bool IsStopped() const { return m_stopped; }
+
+private:
+    Recorder(int fd, std::string path);
+    std::int64_t ReadClock();
+    void Append(const std::string& line);
+    void Flush();
+    void Stop();
+
+    int m_fd;
+    std::string m_path;
+    FileOutput m_output;
+    std::string m_pending;
+    bool m_clockWritten = false;
+    std::int64_t m_lastClock = 0;
+    bool m_stopped = false;
+    Stopped m_onStopped;
+};
+
+} // namespace script

@@ -1,0 +1,198 @@
+#include "Script.h"
+
+#include <charconv>
+#include <vector>
+
+namespace script {
+namespace {
+
+constexpr std::size_t kQuotedBytes = 40;
+constexpr std::size_t kDigestDigits = 16;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::vector<std::string_view> Words(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        const std::size_t start = at;
+        while (at < line.size() && !IsBlank(line[at]))
+            ++at;
+        if (at > start)
+            words.push_back(line.substr(start, at - start));
+    }
+    return words;
+}
+
+template <typename Integer>
+std::optional<Integer> ParseInteger(std::string_view word, int base = 10)
+{
+    Integer value{};
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+    if (error != std::errc() || end != word.data() + word.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint32_t> ParseFlags(std::string_view word)
+{
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X'))
+        return ParseInteger<std::uint32_t>(word.substr(2), 16);
+    return ParseInteger<std::uint32_t>(word);
+}
+
+std::optional<std::uint64_t> ParseDigest(std::string_view word)
+{
+    if (word.size() != kDigestDigits)
+        return std::nullopt;
+    for (const char c : word)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return std::nullopt;
+    return ParseInteger<std::uint64_t>(word, 16);
+}
+
+std::string Expected(const char* usage)
+{
+    return std::string("expected '") + usage + "'";
+}
+
+// Either the command of a line or the reason it is malformed. `steps` is the
+// number of steps asked for before this line.
+std::variant<Command, std::string> ParseCommand(const std::vector<std::string_view>& words, std::uint64_t steps)
+{
+    const std::string_view name = words[0];
+    const std::size_t arguments = words.size() - 1;
+
+    if (name == "clock") {
+        if (arguments != 1)
+            return Expected("clock T");
+        const auto seconds = ParseInteger<std::int64_t>(words[1]);
+        if (!seconds || *seconds < 0)
+            return "clock " + Quoted(words[1]) + " is not a whole number of seconds from 0 to " +
+                   std::to_string(std::numeric_limits<std::int64_t>::max());
+        return SetClock{*seconds};
+    }
+    if (name == "move" || name == "press") {
+        const bool press = name == "press";
+        if (arguments != (press ? 3u : 2u))
+            return Expected(press ? "press X Y F" : "move X Y");
+        const auto x = ParseInteger<std::int32_t>(words[1]);
+        const auto y = ParseInteger<std::int32_t>(words[2]);
+        if (!x || !y) {
+            const std::string_view bad = x ? words[2] : words[1];
+            return "coordinate " + Quoted(bad) + " is not an integer from -2147483648 to 2147483647";
+        }
+        std::uint32_t flags = 0;
+        if (press) {
+            const auto parsed = ParseFlags(words[3]);
+            if (!parsed)
+                return "flags " + Quoted(words[3]) + " are not a number from 0 to 4294967295 (decimal or 0x hex)";
+            flags = *parsed;
+        }
+        return Pointer{CPoint{*x, *y}, flags};
+    }
+    if (name == "step") {
+        if (arguments > 1)
+            return Expected("step [N]");
+        if (arguments == 0)
+            return Steps{1};
+        const auto count = ParseInteger<std::uint64_t>(words[1]);
+        if (!count)
+            return "step count " + Quoted(words[1]) + " is not a non-negative whole number";
+        return Steps{*count};
+    }
+    if (name == "paint") {
+        if (arguments != 0)
+            return Expected("paint");
+        return Paint{};
+    }
+    if (name == "state") {
+        if (arguments != 2)
+            return Expected("state TICK DIGEST");
+        const auto tick = ParseInteger<std::uint64_t>(words[1]);
+        if (!tick || *tick == 0)
+            return "state tick " + Quoted(words[1]) + " is not a step number from 1";
+        if (*tick != steps)
+            return "state tick " + std::to_string(*tick) + " does not match the " + std::to_string(steps) +
+                   " steps so far";
+        const auto digest = ParseDigest(words[2]);
+        if (!digest)
+            return "state digest " + Quoted(words[2]) + " is not 16 lowercase hex digits";
+        return State{*tick, *digest};
+    }
+    return "unknown command " + Quoted(name) + " (expected clock, move, press, step, paint or state)";
+}
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+} // namespace
+
+std::string Quoted(std::string_view word)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string quoted = "'";
+    for (std::size_t i = 0; i < word.size() && i < kQuotedBytes; ++i) {
+        const auto byte = static_cast<unsigned char>(word[i]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '\'') {
+            quoted += char(byte);
+        } else {
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 0xF];
+        }
+    }
+    if (word.size() > kQuotedBytes)
+        quoted += "...";
+    quoted += '\'';
+    return quoted;
+}
+
+Reader::Reader(std::istream& input) : m_input(input)
+{
+    m_buffer.resize(kMaxLineLength + 1);
+}
+
+std::optional<Command> Reader::Next()
+{
+    while (!m_error && m_input.good()) {
+        // getline stops after kMaxLineLength bytes and sets failbit when the
+        // line goes on, so a longer line is never held.
+        m_input.getline(m_buffer.data(), std::streamsize(m_buffer.size()));
+        const std::size_t read = std::size_t(m_input.gcount());
+        if (read == 0 && m_input.eof())
+            break;
+        ++m_line;
+        if (m_input.fail() && !m_input.eof()) {
+            m_error = ParseError{m_line, "the line is longer than " + std::to_string(kMaxLineLength) + " bytes"};
+            break;
+        }
+        // gcount counts the line break that getline took off, if there was one.
+        std::string_view content(m_buffer.data(), m_input.eof() ? read : read - 1);
+        if (const auto comment = content.find('#'); comment != std::string_view::npos)
+            content = content.substr(0, comment);
+        const auto words = Words(content);
+        if (words.empty())
+            continue;
+        auto result = ParseCommand(words, m_steps);
+        if (auto* message = std::get_if<std::string>(&result)) {
+            m_error = ParseError{m_line, std::move(*message)};
+            break;
+        }
+        const Command command = std::get<Command>(result);
+        if (const auto* steps = std::get_if<Steps>(&command))
+            m_steps = SaturatingAdd(m_steps, steps->count);
+        return command;
+    }
+    return std::nullopt;
+}
+
+} // namespace script

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// A game script: one command a line, '#' starts a comment, blank lines are
+// skipped. Scripts written by hand, the game's recordings and the tests all
+// share it.
+//   clock T             the calendar clock reads T seconds from now on
+//   move X Y            a pointer move to (X, Y)
+//   press X Y F         a left-button press at (X, Y) with key-state flags F
+//   step [N]            N game steps, one if N is left out
+//   paint               a paint of the view that no step caused
+//   state TICK DIGEST   after step TICK the state line hashed to DIGEST
+namespace script {
+
+struct SetClock {
+    std::int64_t seconds;
+};
+struct Pointer {
+    CPoint point;
+    std::uint32_t flags;
+};
+struct Steps {
+    std::uint64_t count;
+};
+struct Paint {};
+struct State {
+    std::uint64_t tick;
+    std::uint64_t digest;
+};
+using Command = std::variant<SetClock, Pointer, Steps, Paint, State>;
+
+// Line numbers count in 64 bits: a script read as a stream has no length
+// limit, so no count of lines may wrap.
+using LineNumber = std::uint64_t;
+static_assert(std::numeric_limits<LineNumber>::digits >= 64);
+
+struct ParseError {
+    LineNumber line;
+    std::string message;
+};
+
+// Reads a script one command at a time, holding at most one line, so that
+// any input, however long, takes bounded memory. A line longer than
+// kMaxLineLength is malformed. Reading stops at the first malformed line.
+class Reader {
+public:
+    static constexpr std::size_t kMaxLineLength = 4096;
+
+    explicit Reader(std::istream& input);
+
+    // The next command, or nothing at the end of the script, at its first
+    // malformed line (Error() says which) or when the input fails (Failed()).
+    std::optional<Command> Next();
+
+    const std::optional<ParseError>& Error() const { return m_error; }
+    bool Failed() const { return m_input.bad(); }
+    // The line of the command Next() returned last.
+    LineNumber Line() const { return m_line; }
+
+private:
+    std::istream& m_input;
+    LineNumber m_line = 0;
+    std::uint64_t m_steps = 0; // steps the script has asked for so far, for `state`
+    std::optional<ParseError> m_error;
+    std::string m_buffer;
+};
+
+// A word of the input as a message may show it: bytes outside printable
+// ASCII are escaped as \xNN, and a long word is cut short.
+std::string Quoted(std::string_view word);
+
+} // namespace script
