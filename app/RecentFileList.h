@@ -1,27 +1,58 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The most recently opened documents, newest first, kept in the profile's
-// "Recent File List" group as File1, File2, ...
+// "Recent File List" group as File1, File2, ... Each entry is a file's
+// absolute path.
 class CRecentFileList {
 public:
+    // What saving did to the profile, for a message that is true of the disk.
+    struct SaveReport {
+        enum class Outcome { Unchanged, Written, DamagedKeptAndWritten, Failed };
+        Outcome outcome = Outcome::Unchanged;
+        QString keptAs; // where a damaged profile was kept
+        QString reason; // why a save failed
+    };
+
     explicit CRecentFileList(int capacity) : m_capacity(capacity) {}
 
-    // Takes the list from the profile; empty, duplicate and surplus entries
-    // are dropped, and a profile that cannot be read gives an empty list.
-    void ReadList(QSettings& profile);
-    // Writes the list back; false when the profile could not be written.
-    bool WriteList(QSettings& profile) const;
+    // Takes the list from the profile at `profilePath`, as far as it can be
+    // read: empty, duplicate, non-text and surplus entries are dropped.
+    void ReadList(const QString& profilePath);
 
-    // Puts `path` at the head, removing it further down.
-    void Add(const QString& path);
+    // Puts the file at the head, removing it further down. A name whose
+    // bytes are not valid UTF-8 stays out, since the profile could not give
+    // it back unchanged.
+    void Add(const QByteArray& path);
+
+    // Whether the profile at `profilePath` is not the clean text of
+    // settings that it should be: bytes that are not UTF-8 text, a section
+    // header without its ']', a line that is neither a setting nor a
+    // comment. Rewriting such a file would lose what cannot be read.
+    static bool IsDamaged(const QString& profilePath);
+
+    // Merges this run's additions into the list as the profile at
+    // `profilePath` holds it now (another game may have changed it), and
+    // writes it only when that changes the list. A profile that cannot be
+    // read whole is first kept beside itself under a new name.
+    SaveReport Save(const QString& profilePath) const;
 
     const QStringList& Entries() const { return m_entries; }
 
+    // The absolute, normalised form of a path as the list keeps it, or
+    // nothing when its bytes would not survive the trip through text.
+    static std::optional<QString> EntryFor(const QByteArray& path);
+
 private:
+    void Push(const QString& entry);
+
     int m_capacity;
     QStringList m_entries;
+    QStringList m_added; // this run's additions, oldest first
 };

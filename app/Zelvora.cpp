@@ -39,9 +39,10 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine)
         return false;
     }
 
-    m_profile = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, RegistryKey(),
-                                            m_resources->String(AFX_IDS_APP_TITLE));
-    m_recentFiles.ReadList(*m_profile);
+    m_profilePath = QSettings(QSettings::IniFormat, QSettings::UserScope, RegistryKey(),
+                              m_resources->String(AFX_IDS_APP_TITLE))
+                        .fileName();
+    m_recentFiles.ReadList(m_profilePath);
 
     m_document = std::make_unique<CZelvoraDoc>();
     if (commandLine.shellCommand == CCommandLineInfo::Shell::FileOpen) {
@@ -49,7 +50,7 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine)
             ReportFileError(QStringLiteral("無法開啟"), *failure);
             return false;
         }
-        m_recentFiles.Add(QFile::decodeName(commandLine.fileName));
+        m_recentFiles.Add(commandLine.fileName);
     } else {
         m_document->OnNewDocument();
     }
@@ -67,14 +68,18 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine)
 
 bool CZelvoraApp::ExitInstance()
 {
-    if (!m_profile)
+    if (m_profilePath.isEmpty() || m_exited)
         return true;
-    if (m_recentFiles.WriteList(*m_profile))
+    m_exited = true;
+    using Outcome = CRecentFileList::SaveReport::Outcome;
+    const CRecentFileList::SaveReport report = m_recentFiles.Save(m_profilePath);
+    if (report.outcome == Outcome::DamagedKeptAndWritten)
+        std::fprintf(stderr, "zelvora: the profile %s could not be read whole; it is kept as %s, and a new one "
+                     "holds the recent-file list\n", qPrintable(m_profilePath), qPrintable(report.keptAs));
+    if (report.outcome != Outcome::Failed)
         return true;
-    std::fprintf(stderr, "zelvora: the recent-file list could not be saved to %s: %s\n",
-                 qPrintable(m_profile->fileName()),
-                 m_profile->status() == QSettings::AccessError ? "the file or its folder cannot be written"
-                                                               : "the profile is damaged");
+    std::fprintf(stderr, "zelvora: the recent-file list could not be saved to %s (%s); the profile is as it was\n",
+                 qPrintable(m_profilePath), qPrintable(report.reason));
     return false;
 }
 
@@ -117,7 +122,7 @@ void CZelvoraApp::OnFileOpen()
         ReportFileError(QStringLiteral("無法開啟"), *failure);
         return;
     }
-    m_recentFiles.Add(QFile::decodeName(*path));
+    m_recentFiles.Add(*path);
     m_mainFrame->View()->OnInitialUpdate();
 }
 
@@ -134,7 +139,7 @@ void CZelvoraApp::OnFileSave()
         ReportFileError(QStringLiteral("無法儲存"), *failure);
         return;
     }
-    m_recentFiles.Add(QFile::decodeName(path));
+    m_recentFiles.Add(path);
 }
 
 void CZelvoraApp::OnAppExit()

@@ -27,8 +27,9 @@ public:
     // False when the program must end at once (the named file cannot be
     // opened, the resources are damaged); the user has been told why.
     bool InitInstance(const CCommandLineInfo& commandLine);
-    // Writes the profile. A profile that cannot be written is reported on
-    // standard error and costs nothing else.
+    // Saves the recent-file list to the profile, once, however often it is
+    // called. A profile that cannot be written is reported on standard
+    // error and costs nothing else.
     bool ExitInstance();
 
     bool HasHandler(int command) const override;
@@ -57,7 +58,8 @@ private:
 
     CPrompts& m_prompts;
     std::optional<tables::ResourceSet> m_resources;
-    std::unique_ptr<QSettings> m_profile;
+    QString m_profilePath;
+    bool m_exited = false;
     CRecentFileList m_recentFiles{kRecentFileCount};
     std::unique_ptr<CZelvoraDoc> m_document;
     std::unique_ptr<CMainFrame> m_mainFrame;

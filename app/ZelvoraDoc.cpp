@@ -62,22 +62,40 @@ std::optional<FileError> CZelvoraDoc::OnOpenDocument(const QByteArray& path)
 
 std::optional<FileError> CZelvoraDoc::OnSaveDocument(const QByteArray& path)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0)
-        return ErrorFor(path, errno);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return ErrorFor(path, ENODEV);
+    // The document has no content of its own: the file it came from already
+    // holds all it has, and is left byte for byte as it is.
+    struct stat existing {};
+    const bool exists = ::lstat(path.constData(), &existing) == 0;
+    if (exists && path == m_pathName && S_ISREG(existing.st_mode))
+        return std::nullopt;
+    if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+        return ErrorFor(path, S_ISDIR(existing.st_mode) ? EISDIR : ENODEV);
+
+    // A new file in the same folder, synced, then renamed over the name: a
+    // failure at any point leaves the old file whole and no half-written one.
+    QByteArray temporary = path + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        FileError error = ErrorFor(path, errno);
+        error.reason = QStringLiteral("無法在這個檔案的資料夾裡建立新檔案：") + error.reason;
+        error.detail = QStringLiteral("cannot create a new file in its folder: ") + error.detail;
+        return error;
     }
+    // A replaced file keeps its permissions; a new one gets the usual ones.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, exists && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : 0666 & ~mask);
     CArchive archive(CArchive::Mode::Store);
     Serialize(archive);
-    // An error that only shows at the flush must still reach the player.
     int code = ::fsync(fd) == 0 ? 0 : errno;
     if (::close(fd) != 0 && code == 0)
         code = errno;
-    if (code != 0)
+    if (code == 0 && ::rename(temporary.constData(), path.constData()) != 0)
+        code = errno;
+    if (code != 0) {
+        ::unlink(temporary.constData());
         return ErrorFor(path, code);
+    }
     m_pathName = path;
     return std::nullopt;
 }

@@ -25,7 +25,9 @@ struct FileError {
 };
 
 // The document: it has no content. Opening a file checks that it is a
-// readable regular file and reads nothing; saving writes an empty file.
+// readable regular file and reads nothing. Saving leaves the document's own
+// file as it is, and puts an empty file at any other name, replacing what
+// stood there only once the new file is whole.
 class CZelvoraDoc {
 public:
     bool OnNewDocument();

@@ -73,13 +73,18 @@ void CZelObject::SetHalfSize(std::int32_t halfSize)
 
 bool CZelObject::HitTest(const CZelObject* other) const
 {
-    const CRect mine{m_hitBox.left + m_pos.x, m_hitBox.top + m_pos.y, m_hitBox.right + m_pos.x,
-                     m_hitBox.bottom + m_pos.y};
+    // In 64 bits: a position may stand anywhere in the 32-bit range, and
+    // its box's edges reach past it.
+    struct Box {
+        std::int64_t left, top, right, bottom;
+    };
+    const Box mine{std::int64_t(m_hitBox.left) + m_pos.x, std::int64_t(m_hitBox.top) + m_pos.y,
+                   std::int64_t(m_hitBox.right) + m_pos.x, std::int64_t(m_hitBox.bottom) + m_pos.y};
     const CPoint centre = other->GetPosition();
-    const std::int32_t half = other->GetHalfSize();
-    const CRect theirs{centre.x - half, centre.y - half, centre.x + half, centre.y + half};
+    const std::int64_t half = other->GetHalfSize();
+    const Box theirs{centre.x - half, centre.y - half, centre.x + half, centre.y + half};
 
-    auto within = [](std::int32_t value, std::int32_t low, std::int32_t high) { return low <= value && value <= high; };
+    auto within = [](std::int64_t value, std::int64_t low, std::int64_t high) { return low <= value && value <= high; };
     const bool vertical = within(theirs.top, mine.top, mine.bottom) || within(theirs.bottom, mine.top, mine.bottom);
     const bool horizontal =
         within(theirs.left, mine.left, mine.right) || within(theirs.right, mine.left, mine.right);

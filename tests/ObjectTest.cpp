@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(ZelObject, StartsAliveAtOriginWithPlayAreaLimitsAndHalfSizeOne)
@@ -114,6 +116,9 @@ TEST(ZelObject, DrawOffsetIsVerticalAndHitBoxFollowsHalfSize)
     EXPECT_EQ(object.GetHitBox(), (CRect{-20, -20, 20, 20}));
 }
 
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
 struct HitCase {
     CPoint self;
     std::int32_t selfHalf;
@@ -145,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P(Edges, ZelObjectHitTest,
                                          HitCase{{100, 100}, 20, {135, 135}, 15, true},
                                          // A larger box reaching past on both sides is missed.
                                          HitCase{{100, 100}, 15, {100, 100}, 25, false},
-                                         HitCase{{100, 100}, 25, {100, 100}, 15, true}));
+                                         HitCase{{100, 100}, 25, {100, 100}, 15, true},
+                                         // Boxes at the ends of the 32-bit range reach past it without wrapping.
+                                         HitCase{{kMax, kMax}, 25, {kMax, kMax}, 15, true},
+                                         HitCase{{kMin, kMin}, 25, {kMin, kMin}, 15, true},
+                                         HitCase{{kMax, kMin}, 25, {kMax - 40, kMin + 40}, 15, true},
+                                         HitCase{{kMin, kMax}, 25, {kMin + 41, kMax}, 15, false},
+                                         HitCase{{kMin, kMax}, 25, {kMax, kMin}, 15, false}));
 
 TEST(ZelObject, HitTestIgnoresTheAliveFlags)
 {

@@ -385,7 +385,7 @@ protected:
         } else if (kind == "device")
             return QByteArray("/dev/zero");
         else if (kind == "bad-utf8")
-            return PathOf("bad-\xff\xfe-name");
+            return QFile::encodeName(m_folder.path()) + "/bad-\xff\xfe-name";
         return path;
     }
 };
@@ -457,17 +457,61 @@ TEST(Document, AFileThatCannotBeReadIsReportedAsNoPermission)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST_F(ShellTest, OpenOfABadUtf8NameThatExistsWorks)
+struct SaveCase {
+    const char* name;
+    bool openFirst;        // the document is opened from "target" before the save
+    const char* target;    // where the save goes; an absolute path is used as it is
+    bool targetExists;     // "target" holds "precious" before the save
+    const char* expected;  // what the target holds afterwards, or null when it must be an error
+};
+
+class ShellSave : public ShellTest, public testing::WithParamInterface<SaveCase> {};
+
+TEST_P(ShellSave, NeverLosesAFilesBytesToAFailedOrNeedlessWrite)
 {
+    const SaveCase& c = GetParam();
+    const QByteArray target = c.target[0] == '/' ? QByteArray(c.target) : PathOf(c.target);
+    if (c.targetExists && c.target[0] != '/') {
+        QFile file(QFile::decodeName(target));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    QFile before(QFile::decodeName(target));
+    before.open(QIODevice::ReadOnly);
+    const QByteArray bytesBefore = before.readAll();
     ASSERT_TRUE(Start());
-    const QByteArray path = PathOf("odd-\xff-name");
-    FILE* file = std::fopen(path.constData(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
-    m_prompts.openAnswer = path;
-    m_app->OnCommand(ID_FILE_OPEN);
-    EXPECT_TRUE(m_prompts.errors.isEmpty());
+    if (c.openFirst) {
+        m_prompts.openAnswer = target;
+        m_app->OnCommand(ID_FILE_OPEN);
+    }
+    m_prompts.saveAnswer = target;
+    m_app->OnCommand(ID_FILE_SAVE);
+    EXPECT_EQ(m_prompts.saveAsked, c.openFirst ? 0 : 1);
+
+    QFile after(QFile::decodeName(target));
+    after.open(QIODevice::ReadOnly);
+    if (c.expected) {
+        EXPECT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join(' ').toStdString();
+        EXPECT_EQ(after.readAll(), QByteArray(c.expected));
+    } else {
+        ASSERT_EQ(m_prompts.errors.size(), 1);
+        EXPECT_TRUE(m_prompts.errors[0].contains(QStringLiteral("無法儲存")));
+        EXPECT_EQ(after.readAll(), bytesBefore);
+    }
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral("*.XXXXXX"), QStringLiteral("*.zel.*")}, QDir::Files),
+              QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellSave,
+    testing::Values(SaveCase{"theOpenedFileKeepsItsBytes", true, "mine.zel", true, "precious"},
+                    SaveCase{"anotherExistingFileIsReplacedByAnEmptyOne", false, "other.zel", true, ""},
+                    SaveCase{"aNewFileIsCreatedEmpty", false, "new.zel", false, ""},
+                    SaveCase{"aFolderThatCannotTakeANewFileLeavesTheOldOneWhole", false, "/proc/version", true,
+                             nullptr},
+                    SaveCase{"aMissingFolderIsReported", false, "no-such-folder/saved.zel", false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, SaveAsksForANameOnceThenWritesAnEmptyDocument)
 {
@@ -517,22 +561,118 @@ TEST_F(ShellTest, ProfileKeepsAtMostFourDistinctRecentFiles)
     EXPECT_EQ(profile.value("File4").toString(), QFile::decodeName(PathOf("two")));
 }
 
-TEST_F(ShellTest, DamagedProfilesGiveAnEmptyListAndNeverStopTheProgram)
-{
-    const QByteArray garbage[] = {QByteArray("\x00\x01\x02\xff\xfe[[[\n=\n", 12),
-                                  QByteArray("[Recent%20File%20List]\nFile1=@Variant(\\0\\0\\0\\x7f)\n"),
-                                  QByteArray("[Recent%20File%20List\nFile1=/x\n")};
-    for (const QByteArray& text : garbage) {
-        WriteProfile(text);
-        ASSERT_TRUE(Start());
-        for (const QString& entry : m_app->RecentFiles().Entries())
-            EXPECT_FALSE(entry.isEmpty());
-        m_app.reset();
+struct DamagedProfile {
+    const char* name;
+    QByteArray text;
+    QStringList readable; // the entries that can still be read from it
+};
+
+class ShellDamagedProfile : public ShellTest, public testing::WithParamInterface<DamagedProfile> {
+protected:
+    QStringList KeptCopies() const
+    {
+        return QDir(QFileInfo(ProfilePath()).path()).entryList({QStringLiteral("Zelvora.ini.damaged-*")});
     }
-    // A profile that cannot be read at all: a folder where the file should be.
-    QFile::remove(ProfilePath());
+};
+
+TEST_P(ShellDamagedProfile, IsReadAsFarAsItCanBeAndLeftAloneWhileTheListStaysAsItIs)
+{
+    WriteProfile(GetParam().text);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(m_app->RecentFiles().Entries(), GetParam().readable);
+    EXPECT_TRUE(m_app->ExitInstance());
+    QFile profile(ProfilePath());
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(profile.readAll(), GetParam().text);
+    EXPECT_TRUE(KeptCopies().isEmpty());
+}
+
+TEST_P(ShellDamagedProfile, IsKeptUnderANewNameBeforeAChangedListIsWritten)
+{
+    WriteProfile(GetParam().text);
+    ASSERT_TRUE(Start());
+    QFile(QFile::decodeName(PathOf("new.zel"))).open(QIODevice::WriteOnly);
+    m_prompts.openAnswer = PathOf("new.zel");
+    m_app->OnCommand(ID_FILE_OPEN);
+    EXPECT_TRUE(m_app->ExitInstance());
+
+    const QStringList kept = KeptCopies();
+    ASSERT_EQ(kept.size(), 1);
+    QFile copy(QFileInfo(ProfilePath()).path() + '/' + kept[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), GetParam().text);
+    QSettings fresh(ProfilePath(), QSettings::IniFormat);
+    EXPECT_EQ(fresh.status(), QSettings::NoError);
+    EXPECT_EQ(fresh.value(QStringLiteral("Recent File List/File1")).toString(), QFile::decodeName(PathOf("new.zel")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ShellDamagedProfile,
+    testing::Values(DamagedProfile{"binaryJunk", QByteArray("\x00\x01\x02\xff\xfe[[[\n=\n", 12), {}},
+                    DamagedProfile{"unterminatedSection",
+                                   "[Recent%20File%20List]\nFile1=/kept\n[Other]\nmine=1\n[Broken\nFile1=/x\n",
+                                   {"/kept"}},
+                    DamagedProfile{"junkAfterTheList", QByteArray("[Recent%20File%20List]\nFile1=/kept\n\x01\xff junk\n"),
+                                   {"/kept"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, AProfileThatIsAFolderGivesAnEmptyListAndTheGameRuns)
+{
     ASSERT_TRUE(QDir().mkpath(ProfilePath()));
     ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_app->RecentFiles().Entries().isEmpty());
+    EXPECT_TRUE(View()->IsTimerArmed());
+}
+
+TEST_F(ShellTest, TwoGamesAtOnceKeepWhatEachAdded)
+{
+    for (const char* name : {"first.zel", "second.zel"})
+        QFile(QFile::decodeName(PathOf(name))).open(QIODevice::WriteOnly);
+    ScriptedPrompts otherPrompts;
+    ASSERT_TRUE(Start());
+    CZelvoraApp other(otherPrompts);
+    ASSERT_TRUE(other.InitInstance({}));
+    m_prompts.openAnswer = PathOf("first.zel");
+    m_app->OnCommand(ID_FILE_OPEN);
+    otherPrompts.openAnswer = PathOf("second.zel");
+    other.OnCommand(ID_FILE_OPEN);
+    EXPECT_TRUE(other.ExitInstance());
+    EXPECT_TRUE(m_app->ExitInstance());
+
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    profile.beginGroup(QStringLiteral("Recent File List"));
+    EXPECT_EQ(profile.value("File1").toString(), QFile::decodeName(PathOf("first.zel")));
+    EXPECT_EQ(profile.value("File2").toString(), QFile::decodeName(PathOf("second.zel")));
+}
+
+TEST_F(ShellTest, RecentFilesKeepOneAbsolutePathPerFile)
+{
+    QDir().mkpath(m_folder.filePath(QStringLiteral("sub")));
+    QFile(QFile::decodeName(PathOf("notes.txt"))).open(QIODevice::WriteOnly);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_folder.path()));
+    ASSERT_TRUE(Start());
+    for (const char* name : {"notes.txt", "./sub/../notes.txt", "sub//..//notes.txt"}) {
+        m_prompts.openAnswer = QByteArray(name);
+        m_app->OnCommand(ID_FILE_OPEN);
+    }
+    m_prompts.openAnswer = PathOf("notes.txt");
+    m_app->OnCommand(ID_FILE_OPEN);
+    QDir::setCurrent(before);
+    EXPECT_TRUE(m_prompts.errors.isEmpty());
+    EXPECT_EQ(m_app->RecentFiles().Entries(), QStringList{QFile::decodeName(PathOf("notes.txt"))});
+}
+
+TEST_F(ShellTest, ANameThatIsNotUtf8OpensButStaysOutOfTheList)
+{
+    ASSERT_TRUE(Start());
+    const QByteArray path = QFile::encodeName(m_folder.path()) + "/odd-\xff-name";
+    FILE* file = std::fopen(path.constData(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    m_prompts.openAnswer = path;
+    m_app->OnCommand(ID_FILE_OPEN);
+    EXPECT_TRUE(m_prompts.errors.isEmpty());
     EXPECT_TRUE(m_app->RecentFiles().Entries().isEmpty());
 }
 
