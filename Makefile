@@ -52,15 +52,22 @@ test-sanitize: deps
 	cmake --build build-sanitize -j $(JOBS)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
-# Sixty seconds of libFuzzer on the simulator's script reader.
+# libFuzzer on the script reader with replay and paint, on the BMP decoder
+# and on the profile reader: FUZZ_SECONDS in all, shared between them.
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := replay bmp profile
 fuzz: deps
 	@$(MAKE) --no-print-directory install-packages WANTED="$(FUZZ_PACKAGES)"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZELVORA_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build build-fuzz -j $(JOBS) --target zelvora-fuzz-script
-	mkdir -p build-fuzz/corpus
-	cp tools/demo.script build-fuzz/corpus/
-	build-fuzz/tools/zelvora-fuzz-script -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus
+	cmake --build build-fuzz -j $(JOBS) $(addprefix --target zelvora-fuzz-,$(FUZZ_TARGETS))
+	mkdir -p build-fuzz/corpus/replay build-fuzz/corpus/bmp build-fuzz/corpus/profile
+	cp tools/demo.script build-fuzz/corpus/replay/
+	cp res/bitmaps/132*.bmp build-fuzz/corpus/bmp/
+	printf '[Recent%%20File%%20List]\nFile1=/home/player/game.zel\n' >build-fuzz/corpus/profile/Zelvora.ini
+	for target in $(FUZZ_TARGETS); do \
+		QT_QPA_PLATFORM=offscreen build-fuzz/tools/zelvora-fuzz-$$target -max_total_time=$$(($(FUZZ_SECONDS) / 3)) \
+			-max_len=8192 -rss_limit_mb=4096 build-fuzz/corpus/$$target || exit 1; \
+	done
 
 # valgrind's memcheck over a 2,000-step simulator run that writes frames.
 memcheck: build

@@ -6,6 +6,43 @@
 
 #include <cstring>
 
+namespace {
+
+// The bytes of an option's value, or of the one file named, as argv holds
+// them: a name need not be valid UTF-8, and the parser works in text.
+struct RawArguments {
+    QByteArray file;
+    QByteArray record;
+    QByteArray replay;
+};
+
+RawArguments RawBytes(int argc, char** argv)
+{
+    RawArguments raw;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (optionsEnded || argument[0] != '-' || argument[1] == '\0') {
+            raw.file = argument;
+            continue;
+        }
+        if (std::strcmp(argument, "--") == 0) {
+            optionsEnded = true;
+            continue;
+        }
+        for (auto [name, value] : {std::pair{"--record", &raw.record}, std::pair{"--replay", &raw.replay}}) {
+            const std::size_t length = std::strlen(name);
+            if (std::strcmp(argument, name) == 0 && i + 1 < argc)
+                *value = argv[++i];
+            else if (std::strncmp(argument, name, length) == 0 && argument[length] == '=')
+                *value = argument + length + 1;
+        }
+    }
+    return raw;
+}
+
+} // namespace
+
 CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<QString()>& productLine)
 {
     QStringList arguments;
@@ -19,8 +56,20 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<Q
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
-    parser.addOption(help);
-    parser.addOption(version);
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("Record the game as it is played to <file>, a script that zelvora-sim and --replay play "
+                       "back exactly. An existing file is kept unless --overwrite is given too."),
+        QStringLiteral("file"));
+    const QCommandLineOption overwrite(QStringLiteral("overwrite"),
+                                       QStringLiteral("Let --record replace an existing file."));
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("Play the recording or script <file> in the window, one step a tick, checking every "
+                       "recorded state; then the game goes on live."),
+        QStringLiteral("file"));
+    for (const QCommandLineOption* option : {&help, &version, &record, &overwrite, &replay})
+        parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A document to open (it holds no content)."),
                                  QStringLiteral("[file]"));
 
@@ -35,26 +84,31 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<Q
     const QString usage = QStringLiteral("Try 'zelvora --help'.\n");
     if (!parser.parse(arguments))
         return exitWith(2, {}, QStringLiteral("zelvora: ") + parser.errorText() + QLatin1Char('\n') + usage);
-    if (parser.isSet(help))
-        return exitWith(0, parser.helpText(), {});
+    if (parser.isSet(help)) {
+        // Without an application object the parser cannot know the
+        // program's name.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("zelvora"));
+        return exitWith(0, text, {});
+    }
     if (parser.isSet(version))
         return exitWith(0, productLine() + QLatin1Char('\n'), {});
     if (parser.positionalArguments().size() > 1)
         return exitWith(2, {}, QStringLiteral("zelvora: only one file can be opened\n") + usage);
+    if (parser.isSet(record) && parser.isSet(replay))
+        return exitWith(2, {}, QStringLiteral("zelvora: --record and --replay cannot be used together\n") + usage);
+    if (parser.isSet(overwrite) && !parser.isSet(record))
+        return exitWith(2, {}, QStringLiteral("zelvora: --overwrite goes with --record\n") + usage);
 
+    const RawArguments raw = RawBytes(argc, argv);
     if (!parser.positionalArguments().isEmpty()) {
-        // The file's own bytes, since a name need not be valid UTF-8: the
-        // last argument that is no option, as the parser found it.
-        bool optionsEnded = false;
-        for (int i = 1; i < argc; ++i) {
-            if (!optionsEnded && std::strcmp(argv[i], "--") == 0) {
-                optionsEnded = true;
-                continue;
-            }
-            if (optionsEnded || argv[i][0] != '-' || argv[i][1] == '\0')
-                outcome.info.fileName = QByteArray(argv[i]);
-        }
+        outcome.info.fileName = raw.file;
         outcome.info.shellCommand = CCommandLineInfo::Shell::FileOpen;
     }
+    outcome.info.recordPath = raw.record;
+    outcome.info.overwriteRecording = parser.isSet(overwrite);
+    outcome.info.replayPath = raw.replay;
+    if ((parser.isSet(record) && raw.record.isEmpty()) || (parser.isSet(replay) && raw.replay.isEmpty()))
+        return exitWith(2, {}, QStringLiteral("zelvora: --record and --replay need a file name\n") + usage);
     return outcome;
 }

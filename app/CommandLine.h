@@ -6,11 +6,15 @@
 #include <functional>
 
 // What the command line asks of a start: a new game, or the named file
-// opened as the document.
+// opened as the document; and whether the game is recorded or a recording
+// replayed. Paths are the file system's bytes, exactly as given.
 struct CCommandLineInfo {
     enum class Shell { FileNew, FileOpen };
     Shell shellCommand = Shell::FileNew;
-    QByteArray fileName; // the file system's bytes, exactly as given
+    QByteArray fileName;
+    QByteArray recordPath;
+    bool overwriteRecording = false;
+    QByteArray replayPath;
 };
 
 struct CommandLineOutcome {

@@ -66,6 +66,10 @@ int CMainFrame::OnCreate()
 {
     m_view = new CZelvoraView(this);
     setCentralWidget(m_view);
+    connect(m_view, &CZelvoraView::statusNote, this, [this](const QString& note) {
+        m_statusNote = note;
+        ShowMessage(QString());
+    });
     statusBar()->setSizeGripEnabled(false);
     if (!SetIndicators(kIndicators)) {
         trace::Write("Failed to create status bar\n");
@@ -162,7 +166,9 @@ bool CMainFrame::event(QEvent* event)
 void CMainFrame::ShowMessage(const QString& prompt)
 {
     if (m_messagePane)
-        m_messagePane->setText(prompt.isEmpty() ? m_resources.String(AFX_IDS_IDLEMESSAGE) : prompt);
+        m_messagePane->setText(!prompt.isEmpty()         ? prompt
+                               : !m_statusNote.isEmpty() ? m_statusNote
+                                                         : m_resources.String(AFX_IDS_IDLEMESSAGE));
 }
 
 QString CMainFrame::MessagePaneText() const

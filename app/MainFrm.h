@@ -47,7 +47,8 @@ private:
     bool SetIndicators(const std::array<int, 4>& paneIds);
     void FitOuterSize();
     void UpdateIndicators();
-    // A menu item's prompt, or the idle text for none.
+    // A menu item's prompt; for none, the note of a recording or replay
+    // where there is one, else the idle text.
     void ShowMessage(const QString& prompt);
 
     const tables::ResourceSet& m_resources;
@@ -56,6 +57,7 @@ private:
     QLabel* m_messagePane = nullptr;
     std::array<QLabel*, 3> m_indicatorPanes{};
     std::array<QString, 3> m_indicatorTexts;
+    QString m_statusNote;
     std::vector<QAction*> m_accelerators;
     QBasicTimer m_indicatorTimer;
 };

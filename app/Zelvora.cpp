@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "view/ZelvoraView.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include <cstdio>
@@ -144,6 +145,16 @@ void CZelvoraApp::OnFileSave()
 
 void CZelvoraApp::OnAppExit()
 {
+    m_mainFrame->close();
+}
+
+void CZelvoraApp::CloseFromOutside()
+{
+    if (!m_mainFrame)
+        return;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isModal() && window->isVisible())
+            window->close();
     m_mainFrame->close();
 }
 

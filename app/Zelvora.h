@@ -32,6 +32,10 @@ public:
     // error and costs nothing else.
     bool ExitInstance();
 
+    // Ends the game from outside (a signal): open dialogs are dismissed and
+    // the main window closes, as File > Exit closes it.
+    void CloseFromOutside();
+
     bool HasHandler(int command) const override;
     void OnCommand(int command) override;
 

@@ -3,7 +3,12 @@
 #include "CommandLine.h"
 #include "Prompts.h"
 #include "ResourceTables.h"
+#include "SignalCloser.h"
+#include "MainFrm.h"
 #include "Zelvora.h"
+#include "replay/Recorder.h"
+#include "replay/ScriptFile.h"
+#include "view/ZelvoraView.h"
 
 #include <QApplication>
 #include <QFont>
@@ -15,7 +20,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -80,6 +87,26 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Both are settled before the window opens: a recording that cannot be
+    // made, or a replay that cannot be played, ends the start at once.
+    std::unique_ptr<script::Recorder> recorder;
+    const CCommandLineInfo& info = commandLine.info;
+    if (!info.recordPath.isEmpty()) {
+        std::string error;
+        recorder = script::Recorder::Create(info.recordPath.toStdString(), info.overwriteRecording,
+                                            "Zelvora " ZELVORA_VERSION, &error);
+        if (!recorder) {
+            std::fprintf(stderr, "zelvora: cannot record to '%s': %s\n", info.recordPath.constData(), error.c_str());
+            return 1;
+        }
+    }
+    if (!info.replayPath.isEmpty()) {
+        if (const auto problem = script::CheckScriptFile(info.replayPath.toStdString())) {
+            std::fprintf(stderr, "zelvora: %s\n", problem->message.c_str());
+            return problem->status;
+        }
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(CZelvoraApp::ApplicationName());
     QApplication::setOrganizationName(CZelvoraApp::RegistryKey());
@@ -93,10 +120,28 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
 
     CDialogPrompts prompts;
+    static CZelvoraApp* running = nullptr;
     CZelvoraApp zelvora(prompts);
-    if (!zelvora.InitInstance(commandLine.info))
+    CSignalCloser closer([&zelvora] { zelvora.CloseFromOutside(); });
+    if (!zelvora.InitInstance(info))
         return 1;
+    CZelvoraView* view = zelvora.MainFrame()->View();
+    if (recorder)
+        view->StartRecording(std::move(recorder));
+    if (!info.replayPath.isEmpty() && !view->StartReplay(info.replayPath.toStdString())) {
+        std::fprintf(stderr, "zelvora: cannot open the replay '%s': %s\n", info.replayPath.constData(),
+                     std::strerror(errno));
+        return 1;
+    }
+    // Qt ends the process with exit() when the connection to the display
+    // breaks; the profile is saved on that way out too.
+    running = &zelvora;
+    std::atexit([] {
+        if (running)
+            running->ExitInstance();
+    });
     const int status = QApplication::exec();
     zelvora.ExitInstance();
+    running = nullptr;
     return status;
 }

@@ -3,12 +3,17 @@
 #include "FramePainter.h"
 #include "KeyState.h"
 #include "platform/QtImage.h"
+#include "replay/Player.h"
+#include "replay/Recorder.h"
+#include "replay/ScriptFile.h"
+#include "replay/State.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +27,16 @@ CPoint ClientPoint(const QMouseEvent* event)
 }
 
 } // namespace
+
+struct CZelvoraView::Replay {
+    Replay(const std::string& path, CGame& game, std::function<void()> onPaint)
+        : path(path), file(path), player(game, file.GetReader(), std::move(onPaint))
+    {
+    }
+    std::string path;
+    script::ScriptFile file;
+    script::Player player;
+};
 
 CZelvoraView::CZelvoraView(QWidget* parent) : QWidget(parent), m_scrollY(0)
 {
@@ -37,6 +52,8 @@ CZelvoraView::CZelvoraView(QWidget* parent) : QWidget(parent), m_scrollY(0)
 
 CZelvoraView::~CZelvoraView()
 {
+    m_replay.reset();
+    m_recorder.reset();
     if (m_reportTiming)
         std::fprintf(stderr, "zelvora: timer: %s\n", m_ticks.Summary().c_str());
 }
@@ -48,28 +65,106 @@ void CZelvoraView::OnInitialUpdate()
     m_gameTimer.start(kTickMilliseconds, Qt::PreciseTimer, this);
 }
 
+void CZelvoraView::StartRecording(std::unique_ptr<script::Recorder> recorder)
+{
+    m_recorder = std::move(recorder);
+    m_recorder->OnStopped([this](const std::string& reason) {
+        std::fprintf(stderr, "zelvora: the recording stopped: %s\n", reason.c_str());
+        emit statusNote(QStringLiteral("錄製已停止：無法再寫入錄製檔（%1）").arg(QString::fromLocal8Bit(reason.c_str())));
+    });
+}
+
+bool CZelvoraView::StartReplay(const std::string& path)
+{
+    m_replay = std::make_unique<Replay>(path, m_game, [this] { repaint(); });
+    if (!m_replay->file.IsOpen()) {
+        m_replay.reset();
+        return false;
+    }
+    emit statusNote(QStringLiteral("重播中：%1").arg(QString::fromLocal8Bit(path.c_str())));
+    return true;
+}
+
+void CZelvoraView::EndReplay(script::Player::Outcome outcome)
+{
+    using Outcome = script::Player::Outcome;
+    const std::string path = m_replay->path;
+    const script::Divergence divergence = m_replay->player.LastDivergence();
+    const script::Reader& reader = m_replay->file.GetReader();
+    QString note = QStringLiteral("重播結束，遊戲繼續進行");
+    if (outcome == Outcome::Diverged) {
+        std::fprintf(stderr, "zelvora: %s: diverged at line %llu (tick %llu): recorded %s, replayed %s\n", path.c_str(),
+                     static_cast<unsigned long long>(divergence.line),
+                     static_cast<unsigned long long>(divergence.tick), script::DigestText(divergence.recorded).c_str(),
+                     script::DigestText(divergence.replayed).c_str());
+        note = QStringLiteral("重播在第 %1 行（第 %2 步）與錄製不符，遊戲由此繼續進行")
+                   .arg(divergence.line)
+                   .arg(divergence.tick);
+    } else if (outcome == Outcome::Malformed) {
+        std::fprintf(stderr, "zelvora: %s: line %llu: %s\n", path.c_str(),
+                     static_cast<unsigned long long>(reader.Error()->line), reader.Error()->message.c_str());
+        note = QStringLiteral("重播在第 %1 行停止：這一行無法解讀，遊戲由此繼續進行").arg(reader.Error()->line);
+    } else if (outcome == Outcome::Ended) {
+        std::fprintf(stderr, "zelvora: %s: the replay ended after %llu steps; the game goes on live\n", path.c_str(),
+                     static_cast<unsigned long long>(m_replay->player.Tick()));
+    } else if (outcome == Outcome::ReadFailed) {
+        std::fprintf(stderr, "zelvora: %s: the replay could not be read further\n", path.c_str());
+        note = QStringLiteral("重播停止：無法再讀取檔案，遊戲由此繼續進行");
+    }
+    // The player gives the calendar clock back to the system as it goes.
+    m_replay.reset();
+    emit statusNote(note);
+}
+
+void CZelvoraView::Step()
+{
+    if (m_replay) {
+        const script::Player::Outcome outcome = m_replay->player.NextStep();
+        if (outcome == script::Player::Outcome::Stepped) {
+            ++m_steps;
+            return;
+        }
+        EndReplay(outcome);
+    }
+    m_game.Step();
+    ++m_steps;
+    if (m_recorder)
+        m_recorder->Step(m_steps, script::StateLine(m_steps, m_game));
+}
+
 void CZelvoraView::OnTimer(std::uint32_t)
 {
     if (m_reportTiming)
         m_ticks.Tick(TickStatistics::Clock::now());
+    Step();
     // The paint runs before this returns, so every step is shown before the
     // next event is handled.
-    if (m_game.Step())
-        repaint();
+    m_paintingStep = true;
+    repaint();
+    m_paintingStep = false;
 }
 
 void CZelvoraView::OnMouseMove(std::uint32_t, CPoint point)
 {
+    if (m_recorder)
+        m_recorder->Move(point);
     m_game.OnMouse(point, 0);
 }
 
 void CZelvoraView::OnLButtonDown(std::uint32_t flags, CPoint point)
 {
+    if (m_recorder)
+        m_recorder->Press(point, flags);
     m_game.OnMouse(point, flags);
 }
 
 void CZelvoraView::OnDraw(QPainter& painter)
 {
+    // A replay of the script holds the paints after its steps and the first
+    // one; any other paint is written as such.
+    if (m_recorder && m_paintedOnce && !m_paintingStep)
+        m_recorder->Paint();
+    m_paintedOnce = true;
     frame::Paint(m_game, m_scrollY, m_frameSurface);
     painter.drawImage(0, 0, ImageOf(m_frame));
     if (m_reportTiming && !m_firstFramePainted) {
@@ -88,14 +183,23 @@ void CZelvoraView::timerEvent(QTimerEvent* event)
         QWidget::timerEvent(event);
 }
 
+// The view hears the pointer only while it is over the view, as a drag
+// that leaves it would otherwise steer the fighter out of the field; during
+// a replay the script steers instead.
+bool CZelvoraView::TakesPointer(const QMouseEvent* event) const
+{
+    return !m_replay && rect().contains(event->position().toPoint());
+}
+
 void CZelvoraView::mouseMoveEvent(QMouseEvent* event)
 {
-    OnMouseMove(KeyStateFlags(event->buttons(), event->modifiers()), ClientPoint(event));
+    if (TakesPointer(event))
+        OnMouseMove(KeyStateFlags(event->buttons(), event->modifiers()), ClientPoint(event));
 }
 
 void CZelvoraView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && TakesPointer(event))
         OnLButtonDown(KeyStateFlags(event->buttons(), event->modifiers()), ClientPoint(event));
 }
 

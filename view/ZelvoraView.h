@@ -9,6 +9,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+#include "replay/Player.h"
+
+namespace script {
+class Recorder;
+} // namespace script
 
 // The one view of the game, and its owner: it turns the game timer, pointer
 // moves and left-button presses into calls on the game, and paints a frame
@@ -26,10 +34,22 @@ public:
     // Arms the game timer, replacing a running one, and asks for a repaint.
     void OnInitialUpdate();
 
+    // From now on everything that reaches the game is written to `recorder`.
+    void StartRecording(std::unique_ptr<script::Recorder> recorder);
+    // Plays the script at `path` one step a tick, with its paints, instead
+    // of the pointer; at its end, or where the game parts from it, the game
+    // goes on live. False when the file cannot be opened.
+    bool StartReplay(const std::string& path);
+    bool IsReplaying() const { return m_replay != nullptr; }
+
     const CGame& Game() const { return m_game; }
     std::int32_t ScrollY() const { return m_scrollY; }
     bool IsTimerArmed() const { return m_gameTimer.isActive(); }
     int GameTimerId() const { return m_gameTimer.timerId(); }
+
+signals:
+    // A line for the status bar about a recording or a replay.
+    void statusNote(const QString& note);
 
 protected:
     void OnTimer(std::uint32_t timerId);
@@ -44,8 +64,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Replay;
+
+    void Step();
+    void EndReplay(script::Player::Outcome outcome);
+    bool TakesPointer(const QMouseEvent* event) const;
+
     std::int32_t m_scrollY;
     CGame m_game;
+
+    std::uint64_t m_steps = 0;
+    std::unique_ptr<script::Recorder> m_recorder;
+    std::unique_ptr<Replay> m_replay;
+    // Which paints a step caused, so that a recording can tell the others.
+    bool m_paintingStep = false;
+    bool m_paintedOnce = false;
 
     QBasicTimer m_gameTimer;
     // The frame a paint composes, kept from paint to paint only so that no

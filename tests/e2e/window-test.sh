@@ -166,4 +166,33 @@ GAME_PID=
 [ "$status" -ne 0 ] || fail "a missing file did not end the program with a failure status"
 grep -q "no-such-file" "$WORK/game.log" || fail "the missing file's name is not in the message"
 
+PROFILE="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Zelvora.ini"
+for signal in TERM INT HUP; do
+    echo "ending by SIG$signal saves the profile like Exit"
+    : >"$WORK/by-$signal.zel"
+    "$ZELVORA" "$WORK/by-$signal.zel" >"$WORK/game.log" 2>&1 &
+    GAME_PID=$!
+    wait_for_window Zelvora >/dev/null || fail "no window for the SIG$signal run"
+    sleep 0.3
+    kill -s "$signal" "$GAME_PID"
+    status=0
+    wait "$GAME_PID" || status=$?
+    GAME_PID=
+    [ "$status" -eq 0 ] || fail "SIG$signal ended the game with status $status"
+    grep -q "by-$signal.zel" "$PROFILE" || fail "SIG$signal did not save the recent-file list"
+done
+
+echo "losing the display still saves the profile"
+: >"$WORK/lost.zel"
+"$ZELVORA" "$WORK/lost.zel" >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+wait_for_window Zelvora >/dev/null || fail "no window for the lost-display run"
+sleep 0.3
+kill "$XVFB_PID"
+XVFB_PID=
+status=0
+wait "$GAME_PID" || status=$?
+GAME_PID=
+grep -q "lost.zel" "$PROFILE" || fail "the recent-file list was lost with the display (status $status)"
+
 echo "1 passed, 0 failed"
