@@ -85,10 +85,12 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<Q
     if (!parser.parse(arguments))
         return exitWith(2, {}, QStringLiteral("zelvora: ") + parser.errorText() + QLatin1Char('\n') + usage);
     if (parser.isSet(help)) {
-        // Without an application object the parser cannot know the
-        // program's name.
+        // The parser names the program after the application object, which
+        // does not exist yet; the usage line names the command users type.
         QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("zelvora"));
+        const QString usageStart = QStringLiteral("Usage: ");
+        const qsizetype name = text.indexOf(usageStart) + usageStart.size();
+        text.replace(name, text.indexOf(QLatin1Char(' '), name) - name, QStringLiteral("zelvora"));
         return exitWith(0, text, {});
     }
     if (parser.isSet(version))

@@ -699,6 +699,9 @@ struct CommandLineCase {
     const char* outputPart;
     const char* errorPart;
     const char* file;
+    const char* record = "";
+    const char* replay = "";
+    bool overwrite = false;
 };
 
 class CommandLineParsing : public testing::TestWithParam<CommandLineCase> {};
@@ -717,6 +720,9 @@ TEST_P(CommandLineParsing, GivesTheStartOrTheExit)
     EXPECT_TRUE(outcome.standardError.contains(QString::fromUtf8(c.errorPart))) << outcome.standardError.toStdString();
     EXPECT_EQ(outcome.info.fileName, QByteArray(c.file));
     EXPECT_EQ(outcome.info.shellCommand == CCommandLineInfo::Shell::FileOpen, *c.file != '\0');
+    EXPECT_EQ(outcome.info.recordPath, QByteArray(c.record));
+    EXPECT_EQ(outcome.info.replayPath, QByteArray(c.replay));
+    EXPECT_EQ(outcome.info.overwriteRecording, c.overwrite);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -725,10 +731,22 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLineCase{{"game.zel"}, CommandLineOutcome::Action::Run, 0, "", "", "game.zel"},
                     CommandLineCase{{"--", "-odd"}, CommandLineOutcome::Action::Run, 0, "", "", "-odd"},
                     CommandLineCase{{"bad-\xff"}, CommandLineOutcome::Action::Run, 0, "", "", "bad-\xff"},
-                    CommandLineCase{{"--help"}, CommandLineOutcome::Action::Exit, 0, "[file]", "", ""},
+                    CommandLineCase{{"--help"}, CommandLineOutcome::Action::Exit, 0, "Usage: zelvora [options] [file]",
+                                    "", ""},
                     CommandLineCase{{"--version"}, CommandLineOutcome::Action::Exit, 0,
                                     "Zelvora Application 1, 0, 0, 1", "", ""},
                     CommandLineCase{{"--bogus"}, CommandLineOutcome::Action::Exit, 2, "", "bogus", ""},
-                    CommandLineCase{{"a", "b"}, CommandLineOutcome::Action::Exit, 2, "", "only one file", ""}));
+                    CommandLineCase{{"a", "b"}, CommandLineOutcome::Action::Exit, 2, "", "only one file", ""},
+                    CommandLineCase{{"--record", "game.zrec", "doc"}, CommandLineOutcome::Action::Run, 0, "", "",
+                                    "doc", "game.zrec"},
+                    CommandLineCase{{"--record=g-\xff.zrec", "--overwrite"}, CommandLineOutcome::Action::Run, 0, "",
+                                    "", "", "g-\xff.zrec", "", true},
+                    CommandLineCase{{"--replay", "-odd.zrec"}, CommandLineOutcome::Action::Run, 0, "", "", "", "",
+                                    "-odd.zrec"},
+                    CommandLineCase{{"--record"}, CommandLineOutcome::Action::Exit, 2, "", "Missing value", ""},
+                    CommandLineCase{{"--record", "a", "--replay", "b"}, CommandLineOutcome::Action::Exit, 2, "",
+                                    "cannot be used together", ""},
+                    CommandLineCase{{"--overwrite"}, CommandLineOutcome::Action::Exit, 2, "", "goes with --record",
+                                    ""}));
 
 } // namespace

@@ -1,0 +1,158 @@
+#include "TestSupport.h"
+
+#include "replay/Player.h"
+#include "replay/Recorder.h"
+#include "replay/ScriptFile.h"
+#include "replay/State.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class RecorderTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(mkdtemp(m_folder), nullptr); }
+    void TearDown() override { std::system((std::string("rm -rf ") + m_folder).c_str()); }
+
+    std::string PathOf(const char* name) const { return std::string(m_folder) + '/' + name; }
+    static std::string Contents(const std::string& path)
+    {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // A game played by hand, recorded as it goes: moves, presses, steps.
+    static void Play(CGame& game, script::Recorder& recorder, int steps)
+    {
+        for (int i = 1; i <= steps; ++i) {
+            const CPoint point{300 + (i * 37) % 200, 300 + (i * 53) % 200};
+            recorder.Move(point);
+            game.OnMouse(point, 0);
+            if (i % 7 == 0) {
+                recorder.Press(point, 1);
+                game.OnMouse(point, 1);
+            }
+            if (i % 5 == 0)
+                recorder.Paint();
+            game.Step();
+            recorder.Step(std::uint64_t(i), script::StateLine(std::uint64_t(i), game));
+        }
+    }
+
+    char m_folder[32] = "/tmp/zelvora-record-XXXXXX";
+};
+
+TEST_F(RecorderTest, ARecordingReplaysToTheSameStateAtEveryStep)
+{
+    std::string error;
+    std::vector<std::string> live;
+    {
+        auto recorder = script::Recorder::Create(PathOf("game.zrec"), false, "Zelvora 1.0.0.1", &error);
+        ASSERT_NE(recorder, nullptr) << error;
+        CGame game;
+        Play(game, *recorder, 60);
+    }
+    const std::string text = Contents(PathOf("game.zrec"));
+    EXPECT_EQ(text.rfind("# Zelvora 1.0.0.1 recording\n# started ", 0), 0u) << text.substr(0, 80);
+    EXPECT_EQ(CountOf(text, "\nstep\n"), 60);
+    EXPECT_EQ(CountOf(text, "\npaint\n"), 12);
+    // Every step read the clock once, and its second is on record before it.
+    EXPECT_GE(CountOf(text, "\nclock "), 1);
+    EXPECT_LT(text.find("\nclock "), text.find("\nstep\n"));
+
+    EXPECT_FALSE(script::CheckScriptFile(PathOf("game.zrec")).has_value());
+    script::ScriptFile file(PathOf("game.zrec"));
+    CGame replayed;
+    script::Player player(replayed, file.GetReader());
+    script::Player::Outcome outcome;
+    while ((outcome = player.NextStep()) == script::Player::Outcome::Stepped)
+        continue;
+    EXPECT_EQ(outcome, script::Player::Outcome::Ended);
+    EXPECT_EQ(player.Tick(), 60u);
+}
+
+struct CreateCase {
+    const char* name;
+    const char* setup; // shell, run in the folder first
+    const char* file;
+    bool overwrite;
+    const char* errorPart; // null when the recording must start
+    const char* kept;      // what the file must still hold, where something must
+};
+
+class RecorderCreate : public RecorderTest, public testing::WithParamInterface<CreateCase> {};
+
+TEST_P(RecorderCreate, MakesTheFileOrSaysWhyNot)
+{
+    const CreateCase& c = GetParam();
+    ASSERT_EQ(std::system((std::string("cd ") + m_folder + " && " + c.setup).c_str()), 0);
+    const std::string path = c.file[0] == '/' ? c.file : PathOf(c.file);
+    std::string error;
+    auto recorder = script::Recorder::Create(path, c.overwrite, "Zelvora 1.0.0.1", &error);
+    if (c.errorPart) {
+        EXPECT_EQ(recorder, nullptr);
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    } else {
+        EXPECT_NE(recorder, nullptr) << error;
+    }
+    if (c.kept)
+        EXPECT_EQ(Contents(PathOf("precious")), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecorderCreate,
+    testing::Values(CreateCase{"newFile", "true", "game.zrec", false, nullptr, nullptr},
+                    CreateCase{"existingFileIsKept", "echo mine >precious", "precious", false,
+                               "the file exists (add --overwrite to replace it)", "mine\n"},
+                    CreateCase{"existingFileIsReplacedWhenAsked", "echo mine >precious", "precious", true, nullptr,
+                               nullptr},
+                    CreateCase{"plantedLinkIsRefused", "echo mine >precious && ln -s precious game.zrec",
+                               "game.zrec", true, "it is a symbolic link", "mine\n"},
+                    CreateCase{"missingFolder", "true", "no-such-folder/game.zrec", false,
+                               "No such file or directory", nullptr},
+                    CreateCase{"fullDisk", "true", "/dev/full", true, "No space left on device", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that fills up mid-game, as a file-size limit shows it: the
+// recording stops, says why once, and its file still replays whole.
+TEST_F(RecorderTest, AFailedWriteStopsTheRecordingAndLeavesWholeLines)
+{
+    const std::string path = PathOf("game.zrec");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{3000, 3000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        auto recorder = script::Recorder::Create(path, false, "Zelvora 1.0.0.1", &error);
+        int stops = 0;
+        recorder->OnStopped([&stops](const std::string& reason) { stops += reason == "File too large"; });
+        CGame game;
+        Play(game, *recorder, 200);
+        _exit(stops == 1 && recorder->IsStopped() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string text = Contents(path);
+    EXPECT_GT(text.size(), 1000u);
+    EXPECT_LE(text.size(), 3000u);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.rfind("\nstate "), text.rfind('\n', text.size() - 2)) << "the file ends after a step's state";
+    EXPECT_FALSE(script::CheckScriptFile(path).has_value());
+}
+
+} // namespace
