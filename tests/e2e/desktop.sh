@@ -1,0 +1,74 @@
+# Shared by the end-to-end scripts: a private desktop to play on, and
+# helpers to wait for windows. Source it after setting WORK.
+#   start_desktop bare     a bare X server (Xvfb)
+#   start_desktop openbox  Xvfb with openbox as window manager
+#   start_desktop weston   weston's headless Wayland compositor
+
+DESKTOP_PIDS=
+stop_desktop() {
+    for pid in $DESKTOP_PIDS; do kill "$pid" 2>/dev/null || true; done
+    DESKTOP_PIDS=
+}
+
+start_x_server() {
+    number=90
+    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+    export DISPLAY=":$number"
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    DESKTOP_PIDS="$DESKTOP_PIDS $XVFB_PID"
+    for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "FAIL: Xvfb did not start" >&2
+    return 1
+}
+
+start_desktop() { # KIND
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    export XDG_CONFIG_HOME="$WORK/config" HOME="$WORK"
+    case "$1" in
+    bare)
+        start_x_server
+        ;;
+    openbox)
+        start_x_server || return 1
+        openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+        DESKTOP_PIDS="$DESKTOP_PIDS $!"
+        for _ in $(seq 50); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+            sleep 0.1
+        done
+        echo "FAIL: openbox did not start" >&2
+        return 1
+        ;;
+    weston)
+        export XDG_RUNTIME_DIR="$WORK/runtime"
+        mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+        unset DISPLAY
+        export WAYLAND_DISPLAY="zelvora-test-$$"
+        weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --use-pixman --debug \
+            --width=1024 --height=768 --idle-time=0 >"$WORK/weston.log" 2>&1 &
+        DESKTOP_PIDS="$DESKTOP_PIDS $!"
+        export QT_QPA_PLATFORM=wayland
+        for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0; sleep 0.1; done
+        echo "FAIL: weston did not start" >&2
+        return 1
+        ;;
+    esac
+}
+
+wait_for_window() { # NAME: prints the id of the first visible X window of that exact name
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_for_exit() { # PID SECONDS: the exit status, or 124 when it is still running then
+    for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$1" 2>/dev/null && return 124
+    status=0
+    wait "$1" || status=$?
+    return "$status"
+}
