@@ -4,22 +4,29 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-# Everything the build and the tests need, from Debian's archive.
-PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev \
-	qt6-base-dev libx11-dev qt6-translations-l10n fonts-arphic-uming fonts-dejavu-core \
-	xvfb xdotool imagemagick valgrind
+# What building and running the game needs, from Debian's archive.
+RUN_PACKAGES := cmake g++ make pkg-config qt6-base-dev libx11-dev libxkbcommon-dev qt6-wayland \
+	qt6-translations-l10n fonts-arphic-uming fonts-dejavu-core
+# What the tests need besides: test and benchmark libraries, the desktops the
+# window is tried on, and the tools that drive and photograph it.
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick valgrind \
+	openbox weston wmctrl x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+CMAKE_BUILD = cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
 
 # Only the fuzzer needs clang and its runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all deps install-packages build test run bench test-sanitize fuzz memcheck measure clean
+.PHONY: all deps test-deps install-packages build build-game test run bench test-sanitize fuzz memcheck measure clean
 
 all: build
 
 deps:
-	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+	@$(MAKE) --no-print-directory install-packages WANTED="$(RUN_PACKAGES)"
+
+test-deps:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(TEST_PACKAGES)"
 
 install-packages:
 	@missing="$$(for p in $(WANTED); do \
@@ -30,16 +37,19 @@ install-packages:
 		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
-$(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR)
+# The game alone, without the tests and benchmarks.
+build-game: deps
+	@cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=OFF >/dev/null
+	@$(CMAKE_BUILD) zelvora
 
-build: deps $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+build: test-deps
+	@cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON >/dev/null
+	@$(CMAKE_BUILD)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-run: build
+run: build-game
 	$(BUILD_DIR)/app/zelvora
 
 # Google Benchmark figures, with the ratios that matter printed last.
@@ -47,16 +57,16 @@ bench: build
 	$(BUILD_DIR)/bench/zelvora-bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
-	cmake -S . -B build-sanitize -DZELVORA_SANITIZE=ON
-	cmake --build build-sanitize -j $(JOBS)
+test-sanitize: test-deps
+	@cmake -S . -B build-sanitize -DZELVORA_SANITIZE=ON >/dev/null
+	@cmake --build build-sanitize -j $(JOBS) -- --no-print-directory
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 # libFuzzer on the script reader with replay and paint, on the BMP decoder
 # and on the profile reader: FUZZ_SECONDS in all, shared between them.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := replay bmp profile
-fuzz: deps
+fuzz: test-deps
 	@$(MAKE) --no-print-directory install-packages WANTED="$(FUZZ_PACKAGES)"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZELVORA_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS) $(addprefix --target zelvora-fuzz-,$(FUZZ_TARGETS))

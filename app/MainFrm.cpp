@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimerEvent>
@@ -118,10 +119,63 @@ void CMainFrame::timerEvent(QTimerEvent* event)
         QMainWindow::timerEvent(event);
 }
 
+namespace {
+
+// A disabled item can still be highlighted, by pointer or by arrow keys, so
+// that it shows its prompt; it stays grey and does nothing.
+class HighlightDisabledItems : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// Qt sends the prompt of a highlighted item only while the item is enabled;
+// this menu sends it for a disabled one too.
+class PromptMenu : public QMenu {
+public:
+    PromptMenu(const QString& title, QWidget* frame) : QMenu(title, frame), m_frame(frame) {}
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        QMenu::mouseMoveEvent(event);
+        ShowDisabledPrompt();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QMenu::keyPressEvent(event);
+        ShowDisabledPrompt();
+    }
+
+private:
+    void ShowDisabledPrompt()
+    {
+        QAction* active = activeAction();
+        if (!active || active->isEnabled() || active->isSeparator())
+            return;
+        QStatusTipEvent tip(active->statusTip());
+        QCoreApplication::sendEvent(m_frame, &tip);
+    }
+
+    QWidget* m_frame;
+};
+
+} // namespace
+
 void CMainFrame::CreateMenus()
 {
+    m_menuStyle = std::make_unique<HighlightDisabledItems>();
     for (const tables::Menu& menuTable : m_resources.menus) {
-        QMenu* menu = menuBar()->addMenu(menuTable.text);
+        auto* menu = new PromptMenu(menuTable.text, this);
+        menuBar()->addMenu(menu);
+        menu->setStyle(m_menuStyle.get());
+        // Two separators in a row are two lines, as the menu table has them.
+        menu->setSeparatorsCollapsible(false);
         connect(menu, &QMenu::aboutToHide, this, [this] { ShowMessage(QString()); });
         for (const tables::MenuItem& item : menuTable.items) {
             if (item.separator) {

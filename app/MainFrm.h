@@ -8,10 +8,12 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class CZelvoraView;
 class QLabel;
+class QStyle;
 
 // The main window: a fixed 800 x 600 frame with the menu bar, the
 // accelerators, the game view and a status bar of four panes.
@@ -58,6 +60,7 @@ private:
     std::array<QLabel*, 3> m_indicatorPanes{};
     std::array<QString, 3> m_indicatorTexts;
     QString m_statusNote;
+    std::unique_ptr<QStyle> m_menuStyle;
     std::vector<QAction*> m_accelerators;
     QBasicTimer m_indicatorTimer;
 };

@@ -27,9 +27,22 @@ QString Reason(int code)
     }
 }
 
+// The system's words for standard error, where they name the same cause as
+// the player's message: ENODEV and ENXIO say nothing of a device to a
+// player, who is told the file is not a regular one.
+QString Detail(int code)
+{
+    switch (code) {
+    case EISDIR: return QStringLiteral("it is a folder, not a regular file");
+    case ENODEV:
+    case ENXIO: return QStringLiteral("it is not a regular file");
+    default: return QString::fromLocal8Bit(std::strerror(code));
+    }
+}
+
 FileError ErrorFor(const QByteArray& path, int code)
 {
-    return FileError{code, QFile::decodeName(path), Reason(code), QString::fromLocal8Bit(std::strerror(code))};
+    return FileError{code, QFile::decodeName(path), Reason(code), Detail(code)};
 }
 
 } // namespace

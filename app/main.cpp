@@ -22,21 +22,57 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
+
+// Whether a Wayland compositor answers at `name`, which is a socket's path
+// or its name in XDG_RUNTIME_DIR.
+bool WaylandAnswers(const char* name)
+{
+    std::string path = name;
+    if (path.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime)
+            return false;
+        path = std::string(runtime) + '/' + path;
+    }
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
+}
 
 // Why no window can be shown, or nothing when one can. Qt would abort with
 // a core dump where this returns a plain message.
 QString MissingDisplay()
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0)
+    const bool platformSet = platform && *platform;
+    const bool wantsWayland = platformSet && std::strncmp(platform, "wayland", 7) == 0;
+    if (platformSet && !wantsWayland && std::strncmp(platform, "xcb", 3) != 0)
         return {};
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!platform && wayland && *wayland)
-        return {};
     const char* x11 = std::getenv("DISPLAY");
+    if (wantsWayland || (!platformSet && wayland && *wayland)) {
+        const char* socket = wayland && *wayland ? wayland : "wayland-0";
+        if (WaylandAnswers(socket))
+            return {};
+        // Qt falls back to X11 only when no platform was asked for.
+        if (wantsWayland || !x11 || !*x11)
+            return QStringLiteral("cannot connect to the Wayland display '%1'").arg(QString::fromLocal8Bit(socket));
+    }
     if (!x11 || !*x11)
         return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
     Display* display = XOpenDisplay(nullptr);
@@ -82,11 +118,6 @@ int main(int argc, char** argv)
         WriteText(stderr, commandLine.standardError);
         return commandLine.exitStatus;
     }
-    if (const QString missing = MissingDisplay(); !missing.isEmpty()) {
-        WriteText(stderr, QStringLiteral("zelvora: cannot show the game window: %1\n").arg(missing));
-        return 1;
-    }
-
     // Both are settled before the window opens: a recording that cannot be
     // made, or a replay that cannot be played, ends the start at once.
     std::unique_ptr<script::Recorder> recorder;
@@ -105,6 +136,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "zelvora: %s\n", problem->message.c_str());
             return problem->status;
         }
+    }
+
+    if (const QString missing = MissingDisplay(); !missing.isEmpty()) {
+        WriteText(stderr, QStringLiteral("zelvora: cannot show the game window: %1\n").arg(missing));
+        return 1;
     }
 
     QApplication application(argc, argv);

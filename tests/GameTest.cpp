@@ -193,6 +193,31 @@ TEST(GameStep, TwoStepsInOneSecondTakeTheSameDraws)
     EXPECT_EQ(a, b);
 }
 
+// Each step seeds the generator from the clock itself: what came before in
+// the generator does not matter, only the second the step reads.
+TEST(GameStep, EveryStepSeedsTheGeneratorFromItsSecond)
+{
+    FixedClock fixed(777);
+    CGame same;
+    CGame disturbed;
+    CGame later;
+    for (CGame* game : {&same, &disturbed, &later})
+        game->Step();
+    same.Step();
+    runtime_random::Seed(12345);
+    runtime_random::Next();
+    disturbed.Step();
+    fixed.Set(778);
+    later.Step();
+    auto positions = [](const CGame& game) {
+        std::vector<CPoint> points;
+        game.GetEnemies().ForEach([&](const CZelObject* enemy) { points.push_back(enemy->GetPosition()); });
+        return points;
+    };
+    EXPECT_EQ(positions(same), positions(disturbed));
+    EXPECT_NE(positions(same), positions(later));
+}
+
 // A game with no enemy anywhere near the fighter, so that steering can be
 // watched alone.
 struct SteerCase {
@@ -318,7 +343,11 @@ INSTANTIATE_TEST_SUITE_P(
         CollisionCase{"EnemyMissileSparesEnemiesAndPlayerMissileSparesFighter", {{400, 500}}, {{{100, 100}}},
                       {{{400, 500}}}, {{{100, 100}}}, true, {true}, {true}, {true}, 0},
         CollisionCase{"EnemyMissileDestroysTheFighter", {{400, 500}}, {}, {}, {{{410, 530}}}, false, {}, {},
-                      {false}, 0}),
+                      {false}, 0},
+        // Only the fighter's test finds a missile on its centre: the missile's
+        // smaller box holds none of the fighter's edges.
+        CollisionCase{"EnemyMissileOnTheFightersCentreIsFoundByTheFightersTest", {{400, 500}}, {}, {},
+                      {{{400, 500}}}, false, {}, {}, {false}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameRemoveDead, RemovesEveryDeadObjectInOrderWithOneTraceLineEach)

@@ -252,6 +252,7 @@ protected:
     }
 
     void HideFighter() { Access::Fighter(m_game).SetAlive(false); }
+    void CheckScoreLineShowsOnlyWithAMissile();
 
     CGame m_game;
     std::int32_t m_scrollY = 0;
@@ -297,9 +298,18 @@ TEST_F(FrameTest, EverPaintStartsFromAnUnmarkedSky)
 
 TEST_F(FrameTest, ScoreLineShowsOnlyWhileAPlayerMissileIsInTheList)
 {
+    for (const int score : {0, 1230}) {
+        SCOPED_TRACE(score);
+        m_game.AddScore(0, true);
+        m_game.AddScore(score, false);
+        CheckScoreLineShowsOnlyWithAMissile();
+    }
+}
+
+void FrameTest::CheckScoreLineShowsOnlyWithAMissile()
+{
     HideFighter();
     const CRect scoreArea{10, 10, 200, 40};
-    m_game.AddScore(1230, false);
     Paint();
     EXPECT_EQ(ChangedBlock(BackgroundFrom(m_scrollY)->bitmap, m_target.bitmap), std::nullopt);
 
@@ -336,6 +346,33 @@ TEST_F(FrameTest, LaterListsCoverEarlierOnes)
     frame::Paint(enemyOverFighter, scroll, withoutMissiles.surface);
     const auto enemy = resources::DecodedBitmap(IDB_ENEMY);
     EXPECT_EQ(withoutMissiles.bitmap.At(400, 400), enemy->pixels[20 * 40 + 20]);
+}
+
+// Both sides' missiles share one sprite, so the player's is drawn a few rows
+// lower: where the two overlap with different colours, the player's shows.
+TEST_F(FrameTest, PlayerMissilesCoverEnemyMissiles)
+{
+    HideFighter();
+    constexpr int kShift = 6;
+    Access::AddMissile(Access::EnemyMissiles(m_game), CPoint{400, 400});
+    Access::AddMissile(Access::PlayerMissiles(m_game), CPoint{400, 400 + kShift});
+    Paint();
+    const auto image = resources::DecodedBitmap(IDB_MISSILE);
+    const auto footprint = resources::DecodedBitmap(IDB_MISSILE_FOOTPRINT);
+    // A sprite's corner lies 15 pixels left of and above its centre.
+    constexpr int kHalf = 15;
+    const int width = image->width;
+    int compared = 0;
+    for (int row = kShift; row < image->height; ++row) {
+        const int enemyAt = row * width + kHalf;
+        const int playerAt = (row - kShift) * width + kHalf;
+        const bool bothSolid = footprint->pixels[enemyAt] == kBlack && footprint->pixels[playerAt] == kBlack;
+        if (!bothSolid || image->pixels[enemyAt] == image->pixels[playerAt])
+            continue;
+        ++compared;
+        EXPECT_EQ(m_target.bitmap.At(400, 400 - kHalf + row), image->pixels[playerAt]) << "row " << row;
+    }
+    EXPECT_GT(compared, 0);
 }
 
 // The stored bitmap files themselves.

@@ -152,6 +152,92 @@ TEST_F(ShellTest, HighlightedItemsShowTheirPromptAndIdleShowsReady)
         EXPECT_EQ(Frame()->IndicatorText(pane), QString());
 }
 
+QMenu* MenuOf(CMainFrame* frame, int index)
+{
+    return frame->menuBar()->actions()[index]->menu();
+}
+
+QMenu* Popup(CMainFrame* frame, int index)
+{
+    QMenu* menu = MenuOf(frame, index);
+    menu->popup(frame->mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+    return menu;
+}
+
+TEST_F(ShellTest, FileMenuDrawsTwoSeparatorsInARow)
+{
+    ASSERT_TRUE(Start());
+    QMenu* file = Popup(Frame(), 0);
+    const QList<QAction*> items = file->actions();
+    const QRect first = file->actionGeometry(items[1]);
+    const QRect second = file->actionGeometry(items[2]);
+    EXPECT_GT(first.height(), 0);
+    EXPECT_GT(second.height(), 0);
+    EXPECT_GE(second.top(), first.bottom());
+    EXPECT_GE(file->actionGeometry(items[3]).top(), second.bottom());
+    file->close();
+}
+
+TEST_F(ShellTest, TheDisabledOptionsItemShowsItsPromptWhenHighlightedAndDoesNothing)
+{
+    ASSERT_TRUE(Start());
+    QMenu* settings = Popup(Frame(), 1);
+    QAction* options = settings->actions()[0];
+    bool triggered = false;
+    QObject::connect(options, &QAction::triggered, [&triggered] { triggered = true; });
+
+    QTest::mouseMove(settings, settings->actionGeometry(options).center());
+    EXPECT_EQ(settings->activeAction(), options);
+    EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("設定遊戲難度"));
+    QTest::mouseClick(settings, Qt::LeftButton, {}, settings->actionGeometry(options).center());
+    EXPECT_FALSE(triggered);
+    EXPECT_FALSE(options->isEnabled());
+    settings->close();
+    EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("就緒"));
+
+    // By keyboard: the Settings menu opened from the menu bar, then Down.
+    settings = Popup(Frame(), 1);
+    settings->setActiveAction(nullptr);
+    QTest::keyClick(settings, Qt::Key_Down);
+    EXPECT_EQ(settings->activeAction(), options);
+    EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("設定遊戲難度"));
+    QTest::keyClick(settings, Qt::Key_Return);
+    EXPECT_FALSE(triggered);
+    settings->close();
+}
+
+// A drag that leaves the view would steer the fighter out of the field.
+TEST_F(ShellTest, PointerMovesFromOutsideTheViewAreNotHeard)
+{
+    ASSERT_TRUE(Start());
+    const QRect inside = View()->rect();
+    auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), View()->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, {});
+        QCoreApplication::sendEvent(View(), &event);
+    };
+    auto tick = [this] {
+        QTimerEvent event(View()->GameTimerId());
+        QCoreApplication::sendEvent(View(), &event);
+    };
+    const QPoint nearEdge(inside.right() - 2, 400);
+    for (int i = 0; i < 120; ++i)
+        send(QEvent::MouseMove, nearEdge, Qt::NoButton);
+    send(QEvent::MouseButtonPress, nearEdge, Qt::LeftButton);
+    for (int i = 0; i < 30; ++i) {
+        send(QEvent::MouseMove, QPoint(inside.right() + 300 + i * 40, 400 + i * 20), Qt::LeftButton);
+        tick();
+    }
+    send(QEvent::MouseMove, nearEdge, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, nearEdge, Qt::NoButton);
+    tick();
+    const CFighter& fighter = View()->Game().GetFighter();
+    EXPECT_TRUE(fighter.IsAlive() || fighter.GetPosition().x <= inside.right());
+    EXPECT_LE(View()->Game().GetTarget().x, inside.right());
+    EXPECT_GE(fighter.GetPosition().x, 0);
+    EXPECT_LE(fighter.GetPosition().x, 800);
+}
+
 struct KeyCase {
     const char* name;
     Qt::Key key;

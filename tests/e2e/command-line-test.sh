@@ -17,12 +17,21 @@ check() { # NAME EXPECTED-STATUS PATTERN COMMAND...
 }
 
 check "version" 0 "^Zelvora Application 1, 0, 0, 1$" "$ZELVORA" --version
-check "help" 0 "Usage: .*\[file\]" "$ZELVORA" --help
 check "unknown option" 2 "Unknown option 'bogus'" "$ZELVORA" --bogus
 check "no display" 1 "cannot show the game window: no display" \
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$ZELVORA"
 check "unreachable display" 1 "cannot connect to the X display ':9999'" \
     env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9999 "$ZELVORA"
 
-echo "$((5 - failures)) passed, $failures failed"
+check "stale Wayland display" 1 "cannot show the game window: cannot connect to the Wayland display 'zelvora-gone'" \
+    env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=zelvora-gone XDG_RUNTIME_DIR=/tmp "$ZELVORA"
+check "Wayland asked for, none there" 1 "cannot connect to the Wayland display" \
+    env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=zelvora-gone "$ZELVORA"
+check "help names the program" 0 "^Usage: zelvora \[options\] \[file\]" "$ZELVORA" --help
+check "an existing recording is kept" 1 "cannot record to '/dev/null': the file exists (add --overwrite" \
+    "$ZELVORA" --record /dev/null
+check "a malformed replay is refused before the window" 2 "line 2: unknown command 'jump'" \
+    sh -c 'f=$(mktemp); printf "step\njump\n" >"$f"; "$1" --replay "$f"; s=$?; rm -f "$f"; exit $s' sh "$ZELVORA"
+
+echo "$((10 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -153,18 +153,22 @@ wait "$GAME_PID" || status=$?
 GAME_PID=
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
 
-echo "starting with a file that does not exist"
-"$ZELVORA" "$WORK/no-such-file" >"$WORK/game.log" 2>&1 &
-GAME_PID=$!
-BOX=$(wait_for_window Zelvora) || fail "no message about the missing file"
-xdotool windowfocus --sync "$BOX" || true
-sleep 0.3
-xdotool key Return
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=
-[ "$status" -ne 0 ] || fail "a missing file did not end the program with a failure status"
-grep -q "no-such-file" "$WORK/game.log" || fail "the missing file's name is not in the message"
+mkfifo "$WORK/a-fifo"
+for bad in "no-such-file:No such file or directory" "a-fifo:it is not a regular file"; do
+    name=${bad%%:*}
+    echo "starting with $name"
+    "$ZELVORA" "$WORK/$name" >"$WORK/game.log" 2>&1 &
+    GAME_PID=$!
+    BOX=$(wait_for_window Zelvora) || fail "no message about $name"
+    xdotool windowfocus --sync "$BOX" || true
+    sleep 0.3
+    xdotool key Return
+    status=0
+    wait "$GAME_PID" || status=$?
+    GAME_PID=
+    [ "$status" -ne 0 ] || fail "$name did not end the program with a failure status"
+    grep -q "$name: ${bad#*:}" "$WORK/game.log" || fail "the terminal does not name $name and its cause"
+done
 
 PROFILE="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Zelvora.ini"
 for signal in TERM INT HUP; do
