@@ -11,12 +11,14 @@ stop_desktop() {
 }
 
 start_x_server() {
-    number=90
-    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-    export DISPLAY=":$number"
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    # Xvfb picks a free display number itself and writes it out, so that
+    # tests running side by side never race for one.
+    rm -f "$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     DESKTOP_PIDS="$DESKTOP_PIDS $XVFB_PID"
+    for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$WORK/display")"
     for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
     echo "FAIL: Xvfb did not start" >&2
     return 1

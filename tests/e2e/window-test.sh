@@ -6,11 +6,11 @@ set -eu
 
 ZELVORA=$1
 WORK=$(mktemp -d)
-XVFB_PID=
 GAME_PID=
+. "$(dirname "$0")/desktop.sh"
 cleanup() {
     [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    stop_desktop
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -23,25 +23,7 @@ fail() {
     exit 1
 }
 
-# A display number nobody uses.
-number=90
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-export DISPLAY=":$number"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-export XDG_CONFIG_HOME="$WORK/config" HOME="$WORK"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-wait_for_window() { # NAME: prints the id of the first window of that exact name
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
+start_desktop bare || fail "no X server"
 
 # The bounding box (width height x y) of the pixels within a region
 # (WxH+X+Y of the window) that pass an -fx test.
@@ -192,8 +174,7 @@ echo "losing the display still saves the profile"
 GAME_PID=$!
 wait_for_window Zelvora >/dev/null || fail "no window for the lost-display run"
 sleep 0.3
-kill "$XVFB_PID"
-XVFB_PID=
+stop_desktop
 status=0
 wait "$GAME_PID" || status=$?
 GAME_PID=
