@@ -1,6 +1,8 @@
 #include "AboutDlg.h"
 
 #include <QFontMetrics>
+#include <QShowEvent>
+#include <QWindow>
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
@@ -53,5 +55,38 @@ CAboutDlg::CAboutDlg(const tables::DialogTemplate& dialog, QWidget* owner)
             button->setDefault((item.style & kButtonTypeMask) == BS_DEFPUSHBUTTON);
             connect(button, &QPushButton::clicked, this, &QDialog::accept);
         }
+    }
+}
+
+void CAboutDlg::CenterOverOwner()
+{
+    const QWidget* owner = parentWidget();
+    if (!owner)
+        return;
+    // Before the box is framed, its frame is taken to be as thick as its
+    // owner's, which the same window manager framed.
+    const QSize decoration = m_framed ? frameGeometry().size() - size()
+                                      : owner->frameGeometry().size() - owner->size();
+    const QSize outer = size() + decoration;
+    const QRect ownerFrame = owner->frameGeometry();
+    const QPoint topLeft(ownerFrame.x() + (ownerFrame.width() - outer.width()) / 2,
+                         ownerFrame.y() + (ownerFrame.height() - outer.height()) / 2);
+    if (frameGeometry().topLeft() != topLeft)
+        move(topLeft);
+}
+
+void CAboutDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CenterOverOwner();
+}
+
+void CAboutDlg::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // The window manager's frame shows as the first move after mapping.
+    if (!m_framed && frameGeometry().size() != size()) {
+        m_framed = true;
+        CenterOverOwner();
     }
 }

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimerEvent>
+#include <QWindow>
 
 namespace {
 
@@ -51,7 +52,12 @@ void CMainFrame::PreCreateWindow()
 // again whenever the frame is placed.
 void CMainFrame::FitOuterSize()
 {
-    const QSize decoration = frameGeometry().size() - geometry().size();
+    // Under Wayland the decoration is the program's own, and the frame's
+    // margins are known once the window has its surface; no move is ever
+    // reported there.
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize decoration = windowHandle() ? QSize(margins.left() + margins.right(), margins.top() + margins.bottom())
+                                            : frameGeometry().size() - geometry().size();
     const QSize client(kOuterWidth - decoration.width(), kOuterHeight - decoration.height());
     if (size() != client || minimumSize() != client || maximumSize() != client)
         setFixedSize(client);
@@ -60,6 +66,28 @@ void CMainFrame::FitOuterSize()
 void CMainFrame::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    FitOuterSize();
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // A Wayland decoration's margins are known only once the surface is
+    // exposed, and no widget event follows that.
+    windowHandle()->installEventFilter(this);
+    FitOuterSize();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        QMetaObject::invokeMethod(this, &CMainFrame::FitOuterSize, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
     FitOuterSize();
 }
 

@@ -161,6 +161,7 @@ void CZelvoraApp::CloseFromOutside()
 void CZelvoraApp::OnAppAbout()
 {
     CAboutDlg about(m_resources->about, m_mainFrame.get());
+    about.CenterOverOwner();
     about.exec();
 }
 
