@@ -7,9 +7,34 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 
 #include <cstdio>
 #include <map>
+
+namespace {
+
+// While it lives a dialog may be up; when it goes, the main window has the
+// keyboard again, so the accelerators work at once. Without a window
+// manager nobody else would give the focus back.
+class FocusReturnsTo {
+public:
+    explicit FocusReturnsTo(QWidget* window) : m_window(window) {}
+    ~FocusReturnsTo()
+    {
+        if (m_window && m_window->isVisible()) {
+            m_window->raise();
+            m_window->activateWindow();
+        }
+    }
+    FocusReturnsTo(const FocusReturnsTo&) = delete;
+    FocusReturnsTo& operator=(const FocusReturnsTo&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
 
 CZelvoraApp::CZelvoraApp(CPrompts& prompts) : m_prompts(prompts) {}
 
@@ -116,6 +141,7 @@ void CZelvoraApp::OnFileNew()
 
 void CZelvoraApp::OnFileOpen()
 {
+    const FocusReturnsTo focus(m_mainFrame.get());
     const auto path = m_prompts.AskOpenPath(m_mainFrame.get());
     if (!path)
         return;
@@ -129,6 +155,7 @@ void CZelvoraApp::OnFileOpen()
 
 void CZelvoraApp::OnFileSave()
 {
+    const FocusReturnsTo focus(m_mainFrame.get());
     QByteArray path = m_document->GetPathName();
     if (m_document->IsUntitled()) {
         const auto chosen = m_prompts.AskSavePath(m_mainFrame.get());
@@ -160,6 +187,7 @@ void CZelvoraApp::CloseFromOutside()
 
 void CZelvoraApp::OnAppAbout()
 {
+    const FocusReturnsTo focus(m_mainFrame.get());
     CAboutDlg about(m_resources->about, m_mainFrame.get());
     about.CenterOverOwner();
     about.exec();

@@ -1,10 +1,11 @@
 #!/bin/sh
-# Plays the real program in a real X server: moves the pointer and clicks
-# with xdotool, takes screenshots with ImageMagick and checks what a player
-# would see. Usage: window-test.sh PATH/TO/zelvora
+# Plays the real program in a real X server, bare or under openbox: moves the
+# pointer and clicks with xdotool, takes screenshots with ImageMagick and
+# checks what a player would see. Usage: window-test.sh PATH/TO/zelvora [bare|openbox]
 set -eu
 
 ZELVORA=$1
+DESKTOP=${2:-bare}
 WORK=$(mktemp -d)
 GAME_PID=
 . "$(dirname "$0")/desktop.sh"
@@ -23,7 +24,13 @@ fail() {
     exit 1
 }
 
-start_desktop bare || fail "no X server"
+start_desktop "$DESKTOP" || fail "no $DESKTOP desktop"
+
+outer_geometry() { # WINDOW: x y width height of the window with its frame
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    set -- $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ',')
+    echo $((X - ${1:-0})) $((Y - ${3:-0})) $((WIDTH + ${1:-0} + ${2:-0})) $((HEIGHT + ${3:-0} + ${4:-0}))
+}
 
 # The bounding box (width height x y) of the pixels within a region
 # (WxH+X+Y of the window) that pass an -fx test.
@@ -54,9 +61,17 @@ echo "starting the game"
 GAME_PID=$!
 WINDOW=$(wait_for_window Zelvora) || fail "no window titled Zelvora appeared"
 [ "$(xdotool getwindowname "$WINDOW")" = "Zelvora" ] || fail "the window's title is not Zelvora"
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
-[ "$WIDTH" -le 800 ] && [ "$HEIGHT" -le 600 ] || fail "the window is ${WIDTH}x$HEIGHT, larger than 800x600"
 xdotool windowfocus --sync "$WINDOW" || true
+sleep 0.5
+set -- $(outer_geometry "$WINDOW")
+[ "$3" -eq 800 ] && [ "$4" -eq 600 ] || fail "the window's outer size is ${3}x$4, not 800x600"
+if [ "$DESKTOP" = openbox ]; then
+    xprop -id "$WINDOW" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "the window manager offers to maximize"
+    wmctrl -i -r "$WINDOW" -b add,maximized_vert,maximized_horz
+    sleep 0.5
+    set -- $(outer_geometry "$WINDOW")
+    [ "$3" -eq 800 ] && [ "$4" -eq 600 ] || fail "asked to maximize, the window became ${3}x$4"
+fi
 
 # Before the pointer moves, the fighter stands at (480, 500) of the view;
 # its red wing tips lie 23 rows below its centre.
@@ -89,6 +104,22 @@ for attempt in 1 2 3; do
     fi
 done
 [ -n "$steered" ] || fail "the fighter does not stand at the pointer (380, 420)"
+
+echo "the About box stands centred over the window, and the focus comes back"
+set -- $(outer_geometry "$WINDOW")
+main_x=$(($1 + $3 / 2)) main_y=$(($2 + $4 / 2))
+xdotool key alt+h
+sleep 0.3
+xdotool key a
+ABOUT=$(wait_for_window "關於 Zelvora") || fail "Help > About showed no box"
+sleep 0.5
+set -- $(outer_geometry "$ABOUT")
+about_x=$(($1 + $3 / 2)) about_y=$(($2 + $4 / 2))
+[ $((about_x - main_x)) -ge -2 ] && [ $((about_x - main_x)) -le 2 ] && [ $((about_y - main_y)) -ge -2 ] &&
+    [ $((about_y - main_y)) -le 2 ] || fail "the About box's centre is ($about_x, $about_y), the window's ($main_x, $main_y)"
+xdotool key Return
+sleep 0.5
+[ "$(xdotool getwindowfocus)" = "$WINDOW" ] || fail "after the About box the focus is not on the window"
 
 score_text() { # SCREENSHOT OUT: the score line's dark glyphs alone, without the sky
     convert "$1" -crop "120x24+8+$((VIEW_TOP + 8))" +repage -colorspace Gray -threshold 25% "$2"
@@ -125,15 +156,17 @@ done
 [ -n "$kept" ] || fail "a click brought no missile and score line, or Ctrl+N changed the score"
 kill -0 "$GAME_PID" || fail "the game ended"
 
-echo "leaving through the File menu"
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
-status=0
-wait "$GAME_PID" || status=$?
+if [ "$DESKTOP" = openbox ]; then
+    echo "closing through the window manager"
+    wmctrl -i -c "$WINDOW"
+else
+    echo "leaving through the File menu"
+    xdotool key alt+f
+    sleep 0.3
+    xdotool key x
+fi
+wait_for_exit "$GAME_PID" 10 || fail "the game did not end with status 0 ($?)"
 GAME_PID=
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
 
 mkfifo "$WORK/a-fifo"
 for bad in "no-such-file:No such file or directory" "a-fifo:it is not a regular file"; do

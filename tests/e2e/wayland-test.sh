@@ -1,0 +1,74 @@
+#!/bin/sh
+# The real program under a real Wayland compositor (weston, headless): the
+# window shows at its fixed outer size with its caption bar, the game plays,
+# and a signal ends it cleanly with the profile saved. weston's headless
+# backend takes no input, so the pointer is exercised on X11 only.
+# Usage: wayland-test.sh PATH/TO/zelvora
+set -eu
+
+ZELVORA=$1
+WORK=$(mktemp -d)
+GAME_PID=
+. "$(dirname "$0")/desktop.sh"
+cleanup() {
+    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+    stop_desktop
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${ZELVORA_E2E_SHOTS:-}" ] && mkdir -p "$ZELVORA_E2E_SHOTS" && cp "$WORK"/*.png "$ZELVORA_E2E_SHOTS"/
+    [ -f "$WORK/game.log" ] && sed 's/^/  game: /' "$WORK/game.log" >&2
+    exit 1
+}
+
+shot() { # NAME: a screenshot of the whole output as $WORK/NAME.png
+    rm -f "$WORK"/wayland-screenshot-*.png
+    (cd "$WORK" && weston-screenshooter >/dev/null 2>&1) || fail "weston-screenshooter failed"
+    mv "$WORK"/wayland-screenshot-*.png "$WORK/$1.png"
+}
+
+start_desktop weston || fail "no Wayland compositor"
+: >"$WORK/game.zel"
+"$ZELVORA" "$WORK/game.zel" >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+sleep 3
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game did not start under Wayland"
+shot first
+sleep 1
+shot second
+
+# The window is what is light (its decoration, menu and status bar) or sky
+# blue; weston's background and panel are neither.
+WINDOW='(r > 0.8 && g > 0.8 && b > 0.8) || (b > r + 0.2 && b > 0.6)'
+set -- $(convert "$WORK/first.png" -crop 1024x730+0+36 +repage -fx "($WINDOW) ? 1 : 0" -threshold 50% \
+    -format '%@' info: | tr 'x+' '  ')
+[ $# -eq 4 ] || fail "no window on the screen"
+width=$1 height=$2 left=$3 top=$(($4 + 36))
+[ "$width" -ge 799 ] && [ "$width" -le 801 ] && [ "$height" -ge 599 ] && [ "$height" -le 601 ] ||
+    fail "the window's outer size is ${width}x$height, not 800x600"
+
+# A caption bar with text across the top: dark glyphs in its middle.
+caption=$(convert "$WORK/first.png" -crop "200x24+$((left + 300))+$((top + 3))" +repage -colorspace Gray \
+    -threshold 85% -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
+[ "$caption" -ge 20 ] || fail "no caption in the window's title bar"
+
+# The sky scrolls and the fighter's red wing tips show.
+view="760x480+$((left + 20))+$((top + 60))"
+convert "$WORK/first.png" -crop "$view" +repage "$WORK/view1.png"
+convert "$WORK/second.png" -crop "$view" +repage "$WORK/view2.png"
+changed=$(compare -metric AE -fuzz 5% "$WORK/view1.png" "$WORK/view2.png" null: 2>&1 || true)
+[ "${changed%% *}" -gt 10000 ] || fail "the game does not move (${changed%% *} pixels changed in a second)"
+red=$(convert "$WORK/second.png" -crop "800x600+$left+$top" +repage -fx "(r>0.6 && g<0.3 && b<0.3) ? 1 : 0" \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)
+[ "$red" -ge 2 ] || fail "no fighter in the window"
+
+echo "ending by a signal under Wayland saves the profile"
+kill -TERM "$GAME_PID"
+wait_for_exit "$GAME_PID" 10 || fail "SIGTERM did not end the game with status 0"
+GAME_PID=
+grep -q "game.zel" "$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Zelvora.ini" ||
+    fail "the recent-file list was not saved"
+
+echo "1 passed, 0 failed"
