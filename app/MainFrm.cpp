@@ -21,8 +21,6 @@ namespace {
 // The status bar's panes, in order: the message pane, then the lock lights.
 constexpr std::array<int, 4> kIndicators = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
-constexpr int kIndicatorPollMilliseconds = 250;
-
 } // namespace
 
 CMainFrame::CMainFrame(const tables::ResourceSet& resources, CCommandTarget& commands)
@@ -104,8 +102,9 @@ int CMainFrame::OnCreate()
         trace::Write("Failed to create status bar\n");
         return -1;
     }
-    UpdateIndicators();
-    m_indicatorTimer.start(kIndicatorPollMilliseconds, this);
+    m_lockLights = new CLockLightWatcher(this);
+    connect(m_lockLights, &CLockLightWatcher::changed, this, &CMainFrame::UpdateIndicators);
+    UpdateIndicators(m_lockLights->State());
     return 0;
 }
 
@@ -128,23 +127,14 @@ bool CMainFrame::SetIndicators(const std::array<int, 4>& paneIds)
     return true;
 }
 
-void CMainFrame::UpdateIndicators()
+void CMainFrame::UpdateIndicators(LockState state)
 {
-    const LockState state = ReadLockState().value_or(LockState{});
     const bool lit[3] = {state.capsLock, state.numLock, state.scrollLock};
     for (std::size_t i = 0; i < m_indicatorPanes.size(); ++i) {
         const QString text = lit[i] ? m_indicatorTexts[i] : QString();
         if (m_indicatorPanes[i]->text() != text)
             m_indicatorPanes[i]->setText(text);
     }
-}
-
-void CMainFrame::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_indicatorTimer.timerId())
-        UpdateIndicators();
-    else
-        QMainWindow::timerEvent(event);
 }
 
 namespace {

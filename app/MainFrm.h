@@ -4,7 +4,6 @@
 #include "LockIndicators.h"
 #include "ResourceTables.h"
 
-#include <QBasicTimer>
 #include <QMainWindow>
 
 #include <array>
@@ -39,7 +38,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -51,7 +49,7 @@ private:
     void CreateAccelerators();
     bool SetIndicators(const std::array<int, 4>& paneIds);
     void FitOuterSize();
-    void UpdateIndicators();
+    void UpdateIndicators(LockState state);
     // A menu item's prompt; for none, the note of a recording or replay
     // where there is one, else the idle text.
     void ShowMessage(const QString& prompt);
@@ -65,5 +63,5 @@ private:
     QString m_statusNote;
     std::unique_ptr<QStyle> m_menuStyle;
     std::vector<QAction*> m_accelerators;
-    QBasicTimer m_indicatorTimer;
+    CLockLightWatcher* m_lockLights = nullptr;
 };

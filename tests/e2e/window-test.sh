@@ -121,6 +121,21 @@ xdotool key Return
 sleep 0.5
 [ "$(xdotool getwindowfocus)" = "$WINDOW" ] || fail "after the About box the focus is not on the window"
 
+echo "the lock lights show in the status bar as they change"
+lit_pixels() { # dark pixels in the status bar's lock-light panes
+    import -window "$WINDOW" "$WORK/panes.png"
+    convert "$WORK/panes.png" -gravity SouthEast -crop 110x16+2+2 +repage -colorspace Gray -threshold 40% -negate \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+unlit=$(lit_pixels)
+xdotool key Caps_Lock
+sleep 0.4
+lit=$(lit_pixels)
+xdotool key Caps_Lock
+sleep 0.4
+[ "$lit" -ge $((unlit + 8)) ] || fail "Caps Lock on shows nothing in the status bar ($unlit, then $lit dark pixels)"
+[ "$(lit_pixels)" -le $((unlit + 3)) ] || fail "Caps Lock off still shows in the status bar"
+
 score_text() { # SCREENSHOT OUT: the score line's dark glyphs alone, without the sky
     convert "$1" -crop "120x24+8+$((VIEW_TOP + 8))" +repage -colorspace Gray -threshold 25% "$2"
 }
