@@ -2,11 +2,14 @@
 
 #include "PixelBuffer.h"
 
+#include <cstddef>
 #include <memory>
 
 // A bitmap of 0xFFRRGGBB pixels. A load shares the decoded resource and the
 // first write gives this bitmap its own copy, so loading costs nothing until
-// the bitmap is drawn into, and no load ever decodes a file again.
+// the bitmap is drawn into, and no load ever decodes a file again. A bitmap
+// can also stand for pixels that something else owns, such as the image a
+// window is painted from, so that a frame is drawn where it is shown.
 class CBitmap {
 public:
     CBitmap() = default;
@@ -19,17 +22,29 @@ public:
     // A new bitmap of the given size, every pixel `fill`.
     void Create(int width, int height, Pixel fill = kBlack);
 
+    // Stands for `width` x `height` pixels at `pixels`, rows `stride` pixels
+    // apart, which stay the owner's and must outlive this use of them.
+    void Attach(Pixel* pixels, int width, int height, std::ptrdiff_t stride);
+
     void DeleteObject();
 
-    bool IsEmpty() const { return !m_pixels; }
-    int Width() const { return m_pixels ? m_pixels->width : 0; }
-    int Height() const { return m_pixels ? m_pixels->height : 0; }
+    bool IsEmpty() const { return !m_base; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Pixels from one row to the next.
+    std::ptrdiff_t Stride() const { return m_stride; }
 
-    const Pixel* Row(int y) const { return m_pixels->pixels.data() + std::size_t(y) * std::size_t(m_pixels->width); }
+    const Pixel* Row(int y) const { return m_base + y * m_stride; }
     Pixel* MutableRow(int y);
     Pixel At(int x, int y) const { return Row(y)[x]; }
 
 private:
+    void Show(const PixelBuffer& buffer);
+
     std::shared_ptr<const PixelBuffer> m_pixels;
-    PixelBuffer* m_ownPixels = nullptr; // set once m_pixels is this bitmap's alone
+    bool m_writable = false; // the pixels are this bitmap's alone, or attached
+    Pixel* m_base = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    std::ptrdiff_t m_stride = 0;
 };

@@ -9,5 +9,5 @@
 inline QImage ImageOf(const CBitmap& bitmap)
 {
     return QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(), bitmap.Height(),
-                  bitmap.Width() * int(sizeof(Pixel)), QImage::Format_RGB32);
+                  int(bitmap.Stride() * std::ptrdiff_t(sizeof(Pixel))), QImage::Format_RGB32);
 }

@@ -120,7 +120,7 @@ bool CSurface::BitBlt(int x, int y, int width, int height, const CSurface& sourc
     // written are never read back.
     std::vector<Pixel> sourceCopy;
     const Pixel* sourcePixels = from->Row(sourceRow) + sourceColumn;
-    std::ptrdiff_t sourceStride = from->Width();
+    std::ptrdiff_t sourceStride = from->Stride();
     if (from == target) {
         sourceCopy.resize(std::size_t(columns) * std::size_t(rows));
         Combine(Block{columns, rows, sourcePixels, sourceStride, sourceCopy.data(), columns}, CopyRow);
@@ -133,7 +133,7 @@ bool CSurface::BitBlt(int x, int y, int width, int height, const CSurface& sourc
                       sourcePixels,
                       sourceStride,
                       target->MutableRow(int(destinationY + top)) + (destinationX + first),
-                      target->Width()};
+                      target->Stride()};
     Combine(block, rowOp);
     return true;
 }

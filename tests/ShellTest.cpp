@@ -5,6 +5,7 @@
 #include "app/Zelvora.h"
 #include "game/GameCodes.h"
 #include "view/KeyState.h"
+#include "view/FramePainter.h"
 #include "view/ZelvoraView.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QApplication>
+#include <QBackingStore>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,33 @@ TEST_F(ShellTest, PointerMovesFromOutsideTheViewAreNotHeard)
     EXPECT_LE(View()->Game().GetTarget().x, inside.right());
     EXPECT_GE(fighter.GetPosition().x, 0);
     EXPECT_LE(fighter.GetPosition().x, 800);
+}
+
+// The view composes each frame straight into the window's backing store;
+// it must be the very frame the composition gives on its own.
+TEST_F(ShellTest, TheWindowShowsTheComposedFramePixelForPixel)
+{
+    ASSERT_TRUE(Start());
+    QTest::mouseMove(Frame()->windowHandle(), View()->mapTo(Frame(), QPoint(300, 300)));
+    for (int paint = 0; paint < 3; ++paint) {
+        View()->repaint();
+        auto* window = dynamic_cast<QImage*>(Frame()->backingStore()->paintDevice());
+        ASSERT_NE(window, nullptr);
+        CBitmap expected;
+        expected.Create(frame::kWidth, frame::kHeight);
+        CSurface surface;
+        surface.SelectBitmap(&expected);
+        std::int32_t scroll = (View()->ScrollY() + frame::kScrollCycle - frame::kScrollStep) % frame::kScrollCycle;
+        // Paints change no state of the game that a paint reads.
+        frame::Paint(const_cast<CGame&>(View()->Game()), scroll, surface);
+        ASSERT_EQ(scroll, View()->ScrollY());
+        const QPoint origin = View()->mapTo(Frame(), QPoint());
+        int mismatches = 0;
+        for (int y = 0; y < std::min(View()->height(), frame::kHeight); ++y)
+            for (int x = 0; x < std::min(View()->width(), frame::kWidth); ++x)
+                mismatches += (window->pixel(origin.x() + x, origin.y() + y) | 0xFF000000u) != expected.At(x, y);
+        EXPECT_EQ(mismatches, 0) << "paint " << paint;
+    }
 }
 
 struct KeyCase {

@@ -10,8 +10,10 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -44,8 +46,6 @@ CZelvoraView::CZelvoraView(QWidget* parent) : QWidget(parent), m_scrollY(0)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
-    m_frame.Create(frame::kWidth, frame::kHeight);
-    m_frameSurface.SelectBitmap(&m_frame);
     const char* timing = std::getenv("ZELVORA_TIMING");
     m_reportTiming = timing && std::strcmp(timing, "1") == 0;
 }
@@ -158,15 +158,14 @@ void CZelvoraView::OnLButtonDown(std::uint32_t flags, CPoint point)
     m_game.OnMouse(point, flags);
 }
 
-void CZelvoraView::OnDraw(QPainter& painter)
+void CZelvoraView::OnDraw(CSurface& target)
 {
     // A replay of the script holds the paints after its steps and the first
     // one; any other paint is written as such.
     if (m_recorder && m_paintedOnce && !m_paintingStep)
         m_recorder->Paint();
     m_paintedOnce = true;
-    frame::Paint(m_game, m_scrollY, m_frameSurface);
-    painter.drawImage(0, 0, ImageOf(m_frame));
+    frame::Paint(m_game, m_scrollY, target);
     if (m_reportTiming && !m_firstFramePainted) {
         m_firstFramePainted = true;
         const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
@@ -210,8 +209,44 @@ void CZelvoraView::mouseDoubleClickEvent(QMouseEvent* event)
     mousePressEvent(event);
 }
 
+bool CZelvoraView::AttachPaintTarget(QPainter& painter)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || painter.deviceTransform().type() > QTransform::TxTranslate)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const bool samePixels =
+        image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied;
+    if (!samePixels || image->devicePixelRatio() != 1.0)
+        return false;
+    // Only the part of the frame that lands on the view is composed: the
+    // rest would be cut off at the view's edges anyway.
+    const QPoint origin = painter.deviceTransform().map(QPoint(0, 0));
+    const QRect visible = QRect(origin, size()) & image->rect();
+    if (visible.topLeft() != origin || visible.isEmpty())
+        return false;
+    const std::ptrdiff_t stride = image->bytesPerLine() / std::ptrdiff_t(sizeof(Pixel));
+    m_paintTarget.Attach(reinterpret_cast<Pixel*>(image->bits()) + origin.y() * stride + origin.x(),
+                         std::min(visible.width(), frame::kWidth), std::min(visible.height(), frame::kHeight),
+                         stride);
+    return true;
+}
+
 void CZelvoraView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    OnDraw(painter);
+    if (AttachPaintTarget(painter)) {
+        m_paintSurface.SelectBitmap(&m_paintTarget);
+        OnDraw(m_paintSurface);
+        m_paintSurface.SelectBitmap(nullptr);
+        m_paintTarget.DeleteObject();
+        return;
+    }
+    if (m_ownFrame.IsEmpty())
+        m_ownFrame.Create(frame::kWidth, frame::kHeight);
+    m_paintSurface.SelectBitmap(&m_ownFrame);
+    OnDraw(m_paintSurface);
+    m_paintSurface.SelectBitmap(nullptr);
+    painter.drawImage(0, 0, ImageOf(m_ownFrame));
 }

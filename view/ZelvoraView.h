@@ -55,7 +55,8 @@ protected:
     void OnTimer(std::uint32_t timerId);
     void OnMouseMove(std::uint32_t flags, CPoint point);
     void OnLButtonDown(std::uint32_t flags, CPoint point);
-    void OnDraw(QPainter& painter);
+    // One paint: the next frame, composed on `target`.
+    void OnDraw(CSurface& target);
 
     void timerEvent(QTimerEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -81,10 +82,13 @@ private:
     bool m_paintedOnce = false;
 
     QBasicTimer m_gameTimer;
-    // The frame a paint composes, kept from paint to paint only so that no
-    // paint has to allocate it again; every paint covers it whole.
-    CBitmap m_frame;
-    CSurface m_frameSurface;
+    // Where a paint composes its frame: the pixels of the window's backing
+    // store, seen as a bitmap for the paint's length, or, for a painter on
+    // any other device, a frame of the view's own, made at its first use.
+    bool AttachPaintTarget(QPainter& painter);
+    CBitmap m_paintTarget;
+    CSurface m_paintSurface;
+    CBitmap m_ownFrame;
 
     // With ZELVORA_TIMING=1 the view reports, on standard error, when its
     // first frame was painted and at the end how evenly the timer ticked.
