@@ -6,7 +6,9 @@
 #include "SignalCloser.h"
 #include "MainFrm.h"
 #include "Zelvora.h"
+#include "platform/Resources.h"
 #include "replay/Recorder.h"
+#include "res/ResourceIds.h"
 #include "replay/ScriptFile.h"
 #include "view/ZelvoraView.h"
 
@@ -118,6 +120,9 @@ int main(int argc, char** argv)
         WriteText(stderr, commandLine.standardError);
         return commandLine.exitStatus;
     }
+    // The sky is decoded while Qt starts up, off the first paint's way.
+    resources::DecodeAhead(IDB_BACKGROUND);
+
     // Both are settled before the window opens: a recording that cannot be
     // made, or a replay that cannot be played, ends the start at once.
     std::unique_ptr<script::Recorder> recorder;

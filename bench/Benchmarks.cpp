@@ -8,6 +8,7 @@
 #include "view/FramePainter.h"
 
 #include <QGuiApplication>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +97,57 @@ void BM_Tick(benchmark::State& state)
 }
 BENCHMARK(BM_Tick);
 
+// Caches as a real tick finds them, 100 ms after the last: other work has
+// been through them since.
+void EvictCaches(std::vector<std::uint8_t>& elsewhere)
+{
+    for (std::size_t at = 0; at < elsewhere.size(); at += 64)
+        elsewhere[at] = std::uint8_t(elsewhere[at] + 1);
+    benchmark::ClobberMemory();
+}
+
+// The paint as the view makes it: the frame composed straight into a
+// window-sized Qt image, as into the backing store, with cold caches.
+void BM_PaintIntoWindow(benchmark::State& state)
+{
+    CGame game;
+    LayOutTypicalField(game);
+    QImage window(frame::kWidth, frame::kHeight + 40, QImage::Format_RGB32);
+    CBitmap target;
+    target.Attach(reinterpret_cast<Pixel*>(window.bits()) + 20 * window.width(), frame::kWidth, frame::kHeight,
+                  window.bytesPerLine() / std::ptrdiff_t(sizeof(Pixel)));
+    CSurface surface;
+    surface.SelectBitmap(&target);
+    std::vector<std::uint8_t> elsewhere(8 << 20);
+    std::int32_t scrollY = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EvictCaches(elsewhere);
+        state.ResumeTiming();
+        frame::Paint(game, scrollY, surface);
+        benchmark::DoNotOptimize(window.bits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintIntoWindow);
+
+// The same copy of one frame with cold caches: the floor of the above.
+void BM_FrameCopyCold(benchmark::State& state)
+{
+    std::vector<Pixel> source(std::size_t(frame::kWidth) * 1300, kWhite);
+    std::vector<Pixel> target(kFramePixels, kBlack);
+    std::vector<std::uint8_t> elsewhere(8 << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        EvictCaches(elsewhere);
+        state.ResumeTiming();
+        std::memcpy(target.data(), source.data() + 10 * frame::kWidth, kFramePixels * sizeof(Pixel));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameCopyCold);
+
 void BM_Step(benchmark::State& state)
 {
     FixedClock clock(1700000000);
@@ -159,6 +211,7 @@ int main(int argc, char** argv)
     std::printf("\nRatios of medians:\n");
     reporter.PrintRatio("BM_Tick / BM_FrameCopy", "BM_Tick", "BM_FrameCopy", 1.5);
     reporter.PrintRatio("BM_Step/10000 / BM_Step/1000", "BM_Step/10000", "BM_Step/1000", 12);
+    reporter.PrintRatio("BM_PaintIntoWindow / BM_FrameCopyCold", "BM_PaintIntoWindow", "BM_FrameCopyCold", 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -81,14 +81,28 @@ std::optional<PixelBuffer> DecodeBmp(std::span<const std::uint8_t> file)
         const int storedRow = topDown ? y : buffer.height - 1 - y;
         const std::uint8_t* row = file.data() + pixelOffset + stride * std::size_t(storedRow);
         Pixel* out = buffer.pixels.data() + std::size_t(y) * std::size_t(width);
-        for (int x = 0; x < width; ++x) {
-            switch (bitsPerPixel) {
-            case 1: out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
-            case 4: out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF]; break;
-            case 8: out[x] = palette[row[x]]; break;
-            case 24: out[x] = Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
-            default: out[x] = Rgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]); break;
-            }
+        // One loop per depth, so the depth is not asked again for every pixel.
+        switch (bitsPerPixel) {
+        case 1:
+            for (int x = 0; x < width; ++x)
+                out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case 4:
+            for (int x = 0; x < width; ++x)
+                out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
+            break;
+        case 8:
+            for (int x = 0; x < width; ++x)
+                out[x] = palette[row[x]];
+            break;
+        case 24:
+            for (int x = 0; x < width; ++x)
+                out[x] = Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            break;
+        default:
+            for (int x = 0; x < width; ++x)
+                out[x] = Rgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+            break;
         }
     }
     return buffer;

@@ -12,11 +12,13 @@
 // them ("bitmap/132", "icon/128", "tables/menu.json", ...).
 namespace resources {
 
-std::optional<std::vector<std::uint8_t>> Bytes(const std::string& name);
-
 // The bitmap resource `id`, decoded on first use and kept as it is for the
 // life of the process, so that a load is a share and never a second decode.
 // Null when there is no such resource or it cannot be decoded.
 std::shared_ptr<const PixelBuffer> DecodedBitmap(int id);
+
+// Starts decoding bitmap `id` on a thread of its own, so that a later
+// DecodedBitmap finds it ready (or waits for the rest of it).
+void DecodeAhead(int id);
 
 } // namespace resources
