@@ -9,8 +9,10 @@ RUN_PACKAGES := cmake g++ make pkg-config qt6-base-dev libx11-dev libxkbcommon-d
 	qt6-translations-l10n fonts-arphic-uming fonts-dejavu-core
 # What the tests need besides: test and benchmark libraries, the desktops the
 # window is tried on, and the tools that drive and photograph it.
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick valgrind \
-	openbox weston wmctrl x11-utils
+# What building and checking the Debian package needs.
+PACKAGE_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev lintian appstream desktop-file-utils file git
+TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick valgrind \
+	openbox weston wmctrl x11-utils qt6-svg-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_BUILD = cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
@@ -18,7 +20,7 @@ CMAKE_BUILD = cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
 # Only the fuzzer needs clang and its runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all deps test-deps install-packages build build-game test run bench test-sanitize fuzz memcheck measure clean
+.PHONY: all deps test-deps install-packages build build-game test run deb screenshot bench test-sanitize fuzz memcheck measure clean
 
 all: build
 
@@ -51,6 +53,20 @@ test: build
 
 run: build-game
 	$(BUILD_DIR)/app/zelvora
+
+# The README's picture, rendered by the simulator from a committed script.
+screenshot: build-game
+	@$(CMAKE_BUILD) zelvora-sim
+	@rm -rf $(BUILD_DIR)/screenshot
+	$(BUILD_DIR)/tools/zelvora-sim --check --frames $(BUILD_DIR)/screenshot tools/screenshot.script
+	mkdir -p docs
+	cp "$$(ls $(BUILD_DIR)/screenshot/frame-*.png | tail -n 1)" docs/screenshot.png
+
+# zelvora_<version>_<arch>.deb and its debug symbols in build-deb/:
+# sudo apt install ./build-deb/zelvora_*.deb
+deb:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGE_PACKAGES)"
+	tools/build-deb build-deb
 
 # Google Benchmark figures, with the ratios that matter printed last.
 bench: build

@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(CZelvoraApp::ApplicationName());
     QApplication::setOrganizationName(CZelvoraApp::RegistryKey());
-    QGuiApplication::setDesktopFileName(QStringLiteral("zelvora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZELVORA_APP_ID));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
     LoadTranslations(application);
     // Named outright: fontconfig's choice for Chinese may be a Simplified face.

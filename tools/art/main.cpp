@@ -4,7 +4,9 @@
 
 #include "BmpWriter.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QSvgGenerator>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -329,7 +331,10 @@ Indexed Background()
     return sky;
 }
 
-// Half size, centred on the icon, turned to fly toward the upper right.
+constexpr QRgb kIconGround = qRgb(0x30, 0xC0, 0xC0);
+constexpr int kIconDesign = 32; // the size the icon is drawn for
+
+// Half size, centred on a 32 x 32 icon, turned to fly toward the upper right.
 void TurnTowardUpperRight(QPainter& painter)
 {
     painter.translate(16, 16);
@@ -338,27 +343,49 @@ void TurnTowardUpperRight(QPainter& painter)
     painter.translate(-25, -34);
 }
 
-QImage MainIcon()
+// The jet on its turquoise ground, drawn afresh at `size` pixels.
+QImage MainIcon(int size)
 {
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(QColor(0x30, 0xC0, 0xC0));
+    const double scale = size / double(kIconDesign);
+    QImage icon(size, size, QImage::Format_ARGB32);
+    icon.fill(kIconGround);
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(scale, scale);
     TurnTowardUpperRight(painter);
     PaintFighter(painter);
     painter.end();
     // Outside the jet the ground stays turquoise.
-    QImage shape(32, 32, QImage::Format_RGB32);
+    QImage shape(size, size, QImage::Format_RGB32);
     shape.fill(Qt::black);
     QPainter mask(&shape);
+    mask.scale(scale, scale);
     TurnTowardUpperRight(mask);
     mask.fillPath(FighterShape(), Qt::white);
     mask.end();
-    QImage out(32, 32, QImage::Format_ARGB32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            out.setPixel(x, y, qRed(shape.pixel(x, y)) > 60 ? icon.pixel(x, y) : qRgb(0x30, 0xC0, 0xC0));
+    QImage out(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            out.setPixel(x, y, qRed(shape.pixel(x, y)) > 60 ? icon.pixel(x, y) : kIconGround);
     return out;
+}
+
+// The same icon as a drawing that scales to any size.
+QByteArray ScalableIcon()
+{
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(kIconDesign, kIconDesign));
+    generator.setViewBox(QRect(0, 0, kIconDesign, kIconDesign));
+    generator.setTitle(QStringLiteral("Zelvora"));
+    QPainter painter(&generator);
+    painter.fillRect(QRect(0, 0, kIconDesign, kIconDesign), QColor(kIconGround));
+    TurnTowardUpperRight(painter);
+    PaintFighter(painter);
+    painter.end();
+    return svg;
 }
 
 std::vector<QRgb> VgaPalette()
@@ -451,12 +478,18 @@ int main(int argc, char** argv)
 
     bitmaps.Write("143-background.bmp", art::IndexedBmp(Background(), 8));
 
-    const QImage mainIcon = MainIcon();
-    icons.Write("128-zelvora.ico", art::IconFile({{mainIcon, {}}}));
+    icons.Write("128-zelvora.ico", art::IconFile({{MainIcon(kIconDesign), {}}}));
     icons.Write("129-document.ico", art::IconFile({{DocumentIcon(32), VgaPalette()}, {DocumentIcon(16), VgaPalette()}}));
-    if (!mainIcon.save(QString::fromStdString(icons.folder + "/zelvora.png"), "PNG")) {
-        std::fprintf(stderr, "zelvora-art: cannot write the desktop icon\n");
-        icons.ok = false;
+
+    // The desktop's icons, one drawing per size a launcher asks for.
+    Output desktop{std::string(argv[1]) + "/icons/hicolor"};
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        MainIcon(size).save(&buffer, "PNG");
+        desktop.Write(std::to_string(size) + ".png", std::vector<std::uint8_t>(png.begin(), png.end()));
     }
-    return bitmaps.ok && icons.ok ? 0 : 1;
+    const QByteArray svg = ScalableIcon();
+    desktop.Write("scalable.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()));
+    return bitmaps.ok && icons.ok && desktop.ok ? 0 : 1;
 }
