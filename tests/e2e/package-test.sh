@@ -6,19 +6,7 @@
 set -eu
 
 ROOT=$1
-WORK=$(mktemp -d)
-GAME_PID=
-. "$(dirname "$0")/desktop.sh"
-cleanup() {
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-    stop_desktop
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 echo "building the package"
 DEB=$("$ROOT/tools/build-deb" "$WORK/out") || fail "the package did not build"

@@ -7,20 +7,7 @@ set -eu
 
 ZELVORA=$1
 SIM=$2
-WORK=$(mktemp -d)
-GAME_PID=
-. "$(dirname "$0")/desktop.sh"
-cleanup() {
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-    stop_desktop
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$WORK/game.log" ] && sed 's/^/  game: /' "$WORK/game.log" >&2
-    exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 start_desktop openbox || fail "no desktop"
 RECORDING="$WORK/game.zrec"

@@ -7,21 +7,7 @@
 set -eu
 
 ZELVORA=$1
-WORK=$(mktemp -d)
-GAME_PID=
-. "$(dirname "$0")/desktop.sh"
-cleanup() {
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-    stop_desktop
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "${ZELVORA_E2E_SHOTS:-}" ] && mkdir -p "$ZELVORA_E2E_SHOTS" && cp "$WORK"/*.png "$ZELVORA_E2E_SHOTS"/
-    [ -f "$WORK/game.log" ] && sed 's/^/  game: /' "$WORK/game.log" >&2
-    exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 shot() { # NAME: a screenshot of the whole output as $WORK/NAME.png
     rm -f "$WORK"/wayland-screenshot-*.png

@@ -6,23 +6,7 @@ set -eu
 
 ZELVORA=$1
 DESKTOP=${2:-bare}
-WORK=$(mktemp -d)
-GAME_PID=
-. "$(dirname "$0")/desktop.sh"
-cleanup() {
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-    stop_desktop
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    # Screenshots for a look afterwards, where a folder is given for them.
-    [ -n "${ZELVORA_E2E_SHOTS:-}" ] && mkdir -p "$ZELVORA_E2E_SHOTS" && cp "$WORK"/*.png "$ZELVORA_E2E_SHOTS"/
-    [ -f "$WORK/game.log" ] && sed 's/^/  game: /' "$WORK/game.log" >&2
-    exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 start_desktop "$DESKTOP" || fail "no $DESKTOP desktop"
 

@@ -291,6 +291,9 @@ double Clouds(double x, double y)
 // The sky: 32 shades of blue from top to bottom, each in 8 steps toward
 // cloud white. The palette index of a pixel is shade * 8 + step.
 constexpr int kSkyShades = 32;
+constexpr double kSkyTone = 0.45;  // from deep (0) to pale (1) blue
+constexpr double kSkySwell = 0.08;
+constexpr double kWrapRow = 690;
 constexpr int kCloudSteps = 8;
 
 QRgb SkyShade(double t)
@@ -320,7 +323,11 @@ Indexed Background()
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const double threshold = (kBayer[y & 3][x & 3] + 0.5) / 16.0;
-            const double t = y / double(kHeight - 1) * (kSkyShades - 1);
+            // The view wraps from row 690 back to row 0, so the tone swells
+            // gently with that period instead of running from one end to the
+            // other: the wrap brings new clouds, never a change of light.
+            const double tone = kSkyTone + kSkySwell * std::cos(2 * M_PI * y / kWrapRow);
+            const double t = tone * (kSkyShades - 1);
             const int shade = std::min(kSkyShades - 1, int(t + threshold));
             const double density = std::clamp((Clouds(x, y) - 0.52) / 0.30, 0.0, 1.0);
             const double soft = density * density * (3 - 2 * density);

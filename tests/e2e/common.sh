@@ -1,13 +1,32 @@
-# Shared by the end-to-end scripts: a private desktop to play on, and
-# helpers to wait for windows. Source it after setting WORK.
+# Shared by the end-to-end scripts: a scratch folder ($WORK) removed at
+# exit with the game under test ($GAME_PID) and the desktop, `fail`, a
+# private desktop to play on, and helpers to wait for windows.
 #   start_desktop bare     a bare X server (Xvfb)
 #   start_desktop openbox  Xvfb with openbox as window manager
 #   start_desktop weston   weston's headless Wayland compositor
 
+WORK=$(mktemp -d)
+GAME_PID=
 DESKTOP_PIDS=
 stop_desktop() {
     for pid in $DESKTOP_PIDS; do kill "$pid" 2>/dev/null || true; done
     DESKTOP_PIDS=
+}
+cleanup() {
+    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+    stop_desktop
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    # Screenshots for a look afterwards, where a folder is given for them.
+    if [ -n "${ZELVORA_E2E_SHOTS:-}" ] && ls "$WORK"/*.png >/dev/null 2>&1; then
+        mkdir -p "$ZELVORA_E2E_SHOTS" && cp "$WORK"/*.png "$ZELVORA_E2E_SHOTS"/
+    fi
+    [ -f "$WORK/game.log" ] && sed 's/^/  game: /' "$WORK/game.log" >&2
+    exit 1
 }
 
 start_x_server() {
