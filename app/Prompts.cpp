@@ -1,26 +1,89 @@
 #include "Prompts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTreeView>
 
 namespace {
-std::optional<QByteArray> Chosen(const QString& path)
+
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+
+// Qt's file list writes sizes and dates in the system's locale; the
+// program's dialogs write them as the rest of the program speaks. The time
+// is written out, since Qt does not know the day-period field of the
+// Traditional Chinese short format.
+class LocalSizesAndDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex file = mapToSource(index);
+        const QLocale locale;
+        if (index.column() == kSizeColumn && !files->isDir(file)) {
+            // Qt's locale data names no byte in Chinese; larger units are international.
+            constexpr qint64 kKibibyte = 1024;
+            const qint64 size = files->size(file);
+            return size < kKibibyte ? QCoreApplication::translate("CDialogPrompts", "%1 bytes").arg(size)
+                                    : locale.formattedDataSize(size);
+        }
+        if (index.column() == kDateColumn) {
+            const QDateTime modified = files->lastModified(file);
+            return locale.toString(modified.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                   modified.time().toString(QStringLiteral("HH:mm"));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Name, size, type and date each read whole: the name takes what the other
+// three leave.
+void SizeColumns(QFileDialog& dialog)
 {
-    if (path.isEmpty())
-        return std::nullopt;
-    return QFile::encodeName(path);
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
+
+std::optional<QByteArray> AskPath(QWidget* parent, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setProxyModel(new LocalSizesAndDates(&dialog));
+    SizeColumns(dialog);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(720, 440)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().constFirst());
+}
+
 } // namespace
 
 std::optional<QByteArray> CDialogPrompts::AskOpenPath(QWidget* parent)
 {
-    return Chosen(QFileDialog::getOpenFileName(parent));
+    return AskPath(parent, QFileDialog::AcceptOpen);
 }
 
 std::optional<QByteArray> CDialogPrompts::AskSavePath(QWidget* parent)
 {
-    return Chosen(QFileDialog::getSaveFileName(parent));
+    return AskPath(parent, QFileDialog::AcceptSave);
 }
 
 void CDialogPrompts::ShowError(QWidget* parent, const QString& caption, const QString& message)

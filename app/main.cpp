@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "ResourceTables.h"
 #include "SignalCloser.h"
+#include "TableTranslator.h"
 #include "MainFrm.h"
 #include "Zelvora.h"
 #include "platform/Resources.h"
@@ -95,6 +96,8 @@ void LoadTranslations(QApplication& application)
         else
             delete translator;
     }
+    // Searched first, as the translator installed last.
+    QApplication::installTranslator(new CTableTranslator(&application));
 }
 
 void WriteText(FILE* stream, const QString& text)

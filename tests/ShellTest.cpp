@@ -2,6 +2,8 @@
 #include "app/CommandIds.h"
 #include "app/CommandLine.h"
 #include "app/MainFrm.h"
+#include "app/Prompts.h"
+#include "app/TableTranslator.h"
 #include "app/Zelvora.h"
 #include "game/GameCodes.h"
 #include "view/KeyState.h"
@@ -11,6 +13,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -265,6 +271,52 @@ TEST_F(ShellTest, TheWindowShowsTheComposedFramePixelForPixel)
                 mismatches += (window->pixel(origin.x() + x, origin.y() + y) | 0xFF000000u) != expected.At(x, y);
         EXPECT_EQ(mismatches, 0) << "paint " << paint;
     }
+}
+
+// The real open dialog, answered from inside its own modal loop.
+TEST_F(ShellTest, TheFileDialogSpeaksTraditionalChineseAndShowsWholeColumns)
+{
+    QDir(m_folder.path()).mkdir(QStringLiteral("sub"));
+    QFile notes(m_folder.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("hi\n");
+    notes.close();
+    CTableTranslator translator;
+    QApplication::installTranslator(&translator);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
+    ASSERT_TRUE(Start());
+
+    QStringList shown;
+    bool fits = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        dialog->setDirectory(m_folder.path());
+        QTest::qWaitFor([&] { return view && view->model()->rowCount(view->rootIndex()) == 2; }, 5000);
+        for (int row = 0; view && row < view->model()->rowCount(view->rootIndex()); ++row)
+            for (int column = 0; column < 4; ++column) {
+                const QString text = view->model()->index(row, column, view->rootIndex()).data().toString();
+                shown << text;
+                fits = fits && view->fontMetrics().horizontalAdvance(text) < view->header()->sectionSize(column);
+            }
+        dialog->reject();
+    });
+    CDialogPrompts prompts;
+    EXPECT_FALSE(prompts.AskOpenPath(Frame()).has_value());
+    QApplication::removeTranslator(&translator);
+    QLocale::setDefault(before);
+
+    ASSERT_EQ(shown.size(), 8);
+    EXPECT_EQ(shown[0], QStringLiteral("sub"));
+    EXPECT_EQ(shown[2], QStringLiteral("資料夾"));
+    EXPECT_EQ(shown[4], QStringLiteral("notes.txt"));
+    EXPECT_EQ(shown[5], QStringLiteral("3 位元組"));
+    const QRegularExpression zhTwDate(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{2}:\\d{2}$"));
+    EXPECT_TRUE(zhTwDate.match(shown[7]).hasMatch()) << shown[7].toStdString();
+    EXPECT_TRUE(fits) << "a column is narrower than its text";
 }
 
 struct KeyCase {
