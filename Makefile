@@ -72,10 +72,12 @@ deb:
 bench: build
 	$(BUILD_DIR)/bench/zelvora-bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
-# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer:
+# what the tests run, without the benchmarks and tools they do not.
+SANITIZED_TARGETS := zelvora zelvora-sim zelvora_tests zelvora_shell_tests
 test-sanitize: test-deps
 	@cmake -S . -B build-sanitize -DZELVORA_SANITIZE=ON >/dev/null
-	@cmake --build build-sanitize -j $(JOBS) -- --no-print-directory
+	@cmake --build build-sanitize -j $(JOBS) --target $(SANITIZED_TARGETS) -- --no-print-directory
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 # libFuzzer on the script reader with replay and paint, on the BMP decoder
