@@ -164,6 +164,13 @@ Reader::Reader(std::istream& input) : m_input(input)
 std::optional<Command> Reader::Next()
 {
     while (!m_error && m_input.good()) {
+        // Empty lines are counted straight from the stream's buffer, so that
+        // even billions of them cost no more than reading their bytes.
+        std::streambuf* buffer = m_input.rdbuf();
+        while (buffer->sgetc() == '\n') {
+            buffer->sbumpc();
+            ++m_line;
+        }
         // getline stops after kMaxLineLength bytes and sets failbit when the
         // line goes on, so a longer line is never held.
         m_input.getline(m_buffer.data(), std::streamsize(m_buffer.size()));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -82,6 +83,45 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"move 1 2\x1b[31m\n", 1, "coordinate '2\\x1b[31m'"},
                     BadLine{std::string_view("st\0" "ep\n", 6), 1, "unknown command 'st\\x00ep'"},
                     BadLine{"step\n\xe2\x80\xa8\n", 2, "unknown command '\\xe2\\x80\\xa8'"}));
+
+// Billions of empty lines, served from one buffer, then a malformed one.
+class EmptyLines : public std::streambuf {
+public:
+    explicit EmptyLines(std::uint64_t count) : m_left(count), m_block(1 << 20, '\n') {}
+
+protected:
+    int_type underflow() override
+    {
+        if (m_left == 0) {
+            if (m_tailServed)
+                return traits_type::eof();
+            m_tailServed = true;
+            setg(m_tail, m_tail, m_tail + sizeof m_tail - 1);
+            return traits_type::to_int_type(*gptr());
+        }
+        const std::uint64_t now = std::min<std::uint64_t>(m_left, m_block.size());
+        m_left -= now;
+        setg(m_block.data(), m_block.data(), m_block.data() + now);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::uint64_t m_left;
+    std::vector<char> m_block;
+    char m_tail[6] = "jump\n";
+    bool m_tailServed = false;
+};
+
+TEST(Script, LineNumbersPastTwoToTheThirtyFirstStayRight)
+{
+    constexpr std::uint64_t kEmpty = (std::uint64_t(1) << 31) + 4;
+    EmptyLines lines(kEmpty);
+    std::istream input(&lines);
+    script::Reader reader(input);
+    EXPECT_FALSE(reader.Next().has_value());
+    ASSERT_TRUE(reader.Error().has_value());
+    EXPECT_EQ(reader.Error()->line, kEmpty + 1);
+}
 
 TEST(Script, ALongWordIsShortenedInItsMessage)
 {
