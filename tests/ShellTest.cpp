@@ -295,7 +295,10 @@ TEST_F(ShellTest, TheFileDialogSpeaksTraditionalChineseAndShowsWholeColumns)
             return;
         auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         dialog->setDirectory(m_folder.path());
-        QTest::qWaitFor([&] { return view && view->model()->rowCount(view->rootIndex()) == 2; }, 5000);
+        if (!QTest::qWaitFor([&] { return view && view->model()->rowCount(view->rootIndex()) == 2; }, 5000)) {
+            dialog->reject();
+            return;
+        }
         for (int row = 0; view && row < view->model()->rowCount(view->rootIndex()); ++row)
             for (int column = 0; column < 4; ++column) {
                 const QString text = view->model()->index(row, column, view->rootIndex()).data().toString();
