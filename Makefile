@@ -76,7 +76,7 @@ bench: build
 # what the tests run, without the benchmarks and tools they do not.
 SANITIZED_TARGETS := zelvora zelvora-sim zelvora_tests zelvora_shell_tests
 test-sanitize: test-deps
-	@cmake -S . -B build-sanitize -DZELVORA_SANITIZE=ON >/dev/null
+	@cmake -S . -B build-sanitize -DZELVORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-sanitize -j $(JOBS) --target $(SANITIZED_TARGETS) -- --no-print-directory
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
