@@ -36,17 +36,6 @@ void BM_FrameCopy(benchmark::State& state)
 }
 BENCHMARK(BM_FrameCopy);
 
-// An off-screen 800 x 600 target, as the view's paint surface.
-struct Target {
-    CBitmap bitmap;
-    CSurface surface;
-    Target()
-    {
-        bitmap.Create(frame::kWidth, frame::kHeight);
-        surface.SelectBitmap(&bitmap);
-    }
-};
-
 // A typical field: the fighter, five enemies and ten missiles of each side.
 void LayOutTypicalField(CGame& game)
 {
@@ -63,7 +52,7 @@ void BM_Paint(benchmark::State& state)
 {
     CGame game;
     LayOutTypicalField(game);
-    Target target;
+    Canvas target(frame::kWidth, frame::kHeight);
     std::int32_t scrollY = 0;
     for (auto _ : state) {
         frame::Paint(game, scrollY, target.surface);
@@ -78,7 +67,7 @@ void BM_Tick(benchmark::State& state)
     std::int64_t seconds = 1700000000;
     calendar_clock::SetSource([&seconds] { return seconds; });
     CGame game;
-    Target target;
+    Canvas target(frame::kWidth, frame::kHeight);
     std::int32_t scrollY = 0;
     std::uint64_t tick = 0;
     for (auto _ : state) {

@@ -106,8 +106,9 @@ TEST_P(RecorderCreate, MakesTheFileOrSaysWhyNot)
     } else {
         EXPECT_NE(recorder, nullptr) << error;
     }
-    if (c.kept)
+    if (c.kept) {
         EXPECT_EQ(Contents(PathOf("precious")), c.kept);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,20 +15,6 @@ namespace {
 
 using Access = GameTestAccess;
 
-constexpr Pixel kMarker = Rgb(0x80, 0x40, 0x20);
-
-// A target surface of one colour, with its own bitmap.
-struct Canvas {
-    CBitmap bitmap;
-    CSurface surface;
-
-    Canvas(int width, int height, Pixel fill = kMarker)
-    {
-        bitmap.Create(width, height, fill);
-        surface.SelectBitmap(&bitmap);
-    }
-};
-
 // The smallest rectangle holding every pixel that differs between two
 // bitmaps of one size; nothing when they agree.
 std::optional<CRect> ChangedBlock(const CBitmap& before, const CBitmap& after)

@@ -358,22 +358,19 @@ TEST(SimulatorFrames, EachFrameIsThePaintThatFollowsItsStepInTheWindow)
 
     FixedClock clock(5);
     CGame game;
-    CBitmap target;
-    target.Create(frame::kWidth, frame::kHeight);
-    CSurface surface;
-    surface.SelectBitmap(&target);
+    Canvas target(frame::kWidth, frame::kHeight);
     std::int32_t scrollY = 0;
-    frame::Paint(game, scrollY, surface);
+    frame::Paint(game, scrollY, target.surface);
     game.OnMouse(CPoint{300, 420}, 0);
     for (int step = 1; step <= 3; ++step) {
         game.Step();
-        frame::Paint(game, scrollY, surface);
+        frame::Paint(game, scrollY, target.surface);
         EXPECT_EQ(scrollY, 10 * (step + 1));
         std::size_t mismatches = 0;
         const char* written = raw.data() + std::size_t(step - 1) * frameBytes;
         for (int y = 0; y < frame::kHeight; ++y)
             for (int x = 0; x < frame::kWidth; ++x, written += 3) {
-                const Pixel pixel = target.At(x, y);
+                const Pixel pixel = target.bitmap.At(x, y);
                 mismatches += Rgb(std::uint8_t(written[0]), std::uint8_t(written[1]), std::uint8_t(written[2])) !=
                               pixel;
             }

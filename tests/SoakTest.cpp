@@ -18,10 +18,7 @@ TEST(Soak, AMillionStepsOfRandomPlayKeepTheGameSound)
     const long objectsBefore = CZelObject::LiveCount();
     {
         CGame game;
-        CBitmap frameBitmap;
-        frameBitmap.Create(frame::kWidth, frame::kHeight);
-        CSurface frameSurface;
-        frameSurface.SelectBitmap(&frameBitmap);
+        Canvas frameCanvas(frame::kWidth, frame::kHeight);
         std::int32_t scrollY = 0;
 
         std::mt19937 random(20261218);
@@ -46,7 +43,7 @@ TEST(Soak, AMillionStepsOfRandomPlayKeepTheGameSound)
                 game.OnMouse(CPoint{x(random), y(random)}, MK_LBUTTON | MK_SHIFT);
             game.Step();
             if (step % 100 == 0)
-                frame::Paint(game, scrollY, frameSurface);
+                frame::Paint(game, scrollY, frameCanvas.surface);
 
             int alive = 0;
             auto countAlive = [&alive](const CZelObject* object) { alive += object->IsAlive() ? 1 : 0; };

@@ -5,6 +5,7 @@
 #include "game/GameCodes.h"
 #include "game/Missile.h"
 #include "platform/Clock.h"
+#include "platform/Surface.h"
 #include "platform/Trace.h"
 
 #include <cstdint>
@@ -34,6 +35,21 @@ struct GameTestAccess {
         missile->SetAlive(alive);
         list.AddTail(missile);
         return missile;
+    }
+};
+
+// A colour that no art holds, so that a pixel nothing drew on shows.
+constexpr Pixel kMarker = Rgb(0x80, 0x40, 0x20);
+
+// A target surface of one colour, with its own bitmap.
+struct Canvas {
+    CBitmap bitmap;
+    CSurface surface;
+
+    Canvas(int width, int height, Pixel fill = kMarker)
+    {
+        bitmap.Create(width, height, fill);
+        surface.SelectBitmap(&bitmap);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "replay/Player.h"
 #include "replay/Script.h"
+#include "tests/TestSupport.h"
 #include "view/FramePainter.h"
 
 #include <QGuiApplication>
@@ -31,15 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
     script::Reader reader(input);
     CGame game;
-    CBitmap target;
-    target.Create(frame::kWidth, frame::kHeight);
-    CSurface surface;
-    surface.SelectBitmap(&target);
+    Canvas target(frame::kWidth, frame::kHeight);
     std::int32_t scrollY = 0;
-    script::Player player(game, reader, [&] { frame::Paint(game, scrollY, surface); });
+    script::Player player(game, reader, [&] { frame::Paint(game, scrollY, target.surface); });
     script::Player::Outcome outcome;
     while ((outcome = player.NextStep()) == script::Player::Outcome::Stepped && player.Tick() < kMaxSteps)
-        frame::Paint(game, scrollY, surface);
+        frame::Paint(game, scrollY, target.surface);
     if (outcome == script::Player::Outcome::Malformed &&
         (reader.Error()->line < 1 || reader.Error()->message.empty()))
         std::abort();
