@@ -29,6 +29,15 @@ fail() {
     exit 1
 }
 
+# The red pixels of a region (WxH+X+Y) of a screenshot, white on black,
+# described by an ImageMagick FORMAT. Only the fighter's wing tips are red:
+# sky, clouds, enemies and missiles are not. Channel thresholds rather than
+# -fx, which takes seconds a frame on a loaded machine.
+red_pixels() { # IMAGE REGION FORMAT
+    convert "$1" -crop "$2" +repage -channel R -threshold 60% -channel GB -negate -threshold 70% +channel \
+        -separate -evaluate-sequence min -format "$3" info: 2>/dev/null
+}
+
 start_x_server() {
     # Xvfb picks a free display number itself and writes it out, so that
     # tests running side by side never race for one.

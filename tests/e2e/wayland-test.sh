@@ -46,8 +46,7 @@ convert "$WORK/first.png" -crop "$view" +repage "$WORK/view1.png"
 convert "$WORK/second.png" -crop "$view" +repage "$WORK/view2.png"
 changed=$(compare -metric AE -fuzz 5% "$WORK/view1.png" "$WORK/view2.png" null: 2>&1 || true)
 [ "${changed%% *}" -gt 10000 ] || fail "the game does not move (${changed%% *} pixels changed in a second)"
-red=$(convert "$WORK/second.png" -crop "800x600+$left+$top" +repage -fx "(r>0.6 && g<0.3 && b<0.3) ? 1 : 0" \
-    -format '%[fx:int(mean*w*h+0.5)]' info:)
+red=$(red_pixels "$WORK/second.png" "800x600+$left+$top" '%[fx:int(mean*w*h+0.5)]')
 [ "$red" -ge 2 ] || fail "no fighter in the window"
 
 echo "ending by a signal under Wayland saves the profile"

@@ -16,17 +16,6 @@ outer_geometry() { # WINDOW: x y width height of the window with its frame
     echo $((X - ${1:-0})) $((Y - ${3:-0})) $((WIDTH + ${1:-0} + ${2:-0})) $((HEIGHT + ${3:-0} + ${4:-0}))
 }
 
-# The bounding box (width height x y) of the pixels within a region
-# (WxH+X+Y of the window) that pass an -fx test.
-box_of() {
-    convert "$1" -crop "$2" +repage -fx "($3) ? 1 : 0" -threshold 50% -format '%@' info: 2>/dev/null | tr 'x+' '  '
-}
-
-# Only the fighter's wing tips are red: sky, clouds, enemies and missiles
-# are not.
-RED='r>0.6 && g<0.3 && b<0.3'
-GREY='abs(r-g)<0.05 && abs(g-b)<0.07 && r>0.16 && r<0.86'
-
 # Where the view starts below the menu bar: the first row of blue sky.
 view_top() {
     convert "$1" -crop 800x80+0+0 +repage txt:- |
@@ -64,8 +53,8 @@ import -window "$WINDOW" "$WORK/start.png"
 VIEW_TOP=$(view_top "$WORK/start.png")
 [ "$VIEW_TOP" -ge 0 ] && [ "$VIEW_TOP" -le 60 ] || fail "no sky below the menu bar"
 fighter_at() { # SCREENSHOT: prints the fighter's centre in view coordinates
-    set -- $(box_of "$1" "800x600+0+$VIEW_TOP" "$RED")
-    [ $# -eq 4 ] || return 1
+    set -- $(red_pixels "$1" "800x600+0+$VIEW_TOP" '%@' | tr 'x+' '  ')
+    [ $# -eq 4 ] && [ "$1" -gt 0 ] || return 1
     echo "$(( $3 + $1 / 2 )) $(( $4 - 23 ))"
 }
 near() { [ $(( $1 - $2 )) -ge -3 ] && [ $(( $1 - $2 )) -le 3 ]; }
@@ -74,18 +63,24 @@ near "$1" 480 && near "$2" 500 || fail "the fighter starts at ($1, $2), not (480
 [ "$(score_pixels "$WORK/start.png")" -lt 10 ] || fail "a score line shows before any missile was fired"
 
 # The game is random and enemies can destroy the fighter at any moment; a
-# pointer move brings it back. Each check below allows for that by trying
-# again, as a player would, a few times before it calls the game faulty.
+# pointer move brings it back at its starting place, and the next one steers
+# it. Each check below allows for that by trying again, as a player would, a
+# few times before it calls the game faulty. The fighter is looked for every
+# quarter second, as a fighter standing still is a target that soon falls.
 echo "steering the fighter to the pointer"
 steered=
-for attempt in 1 2 3; do
-    xdotool mousemove --window "$WINDOW" $((380 + attempt % 2)) $((VIEW_TOP + 420))
-    sleep 3
-    import -window "$WINDOW" "$WORK/steered.png"
-    if set -- $(fighter_at "$WORK/steered.png") && near "$1" 380 && near "$2" 420; then
-        steered=yes
-        break
-    fi
+for attempt in 1 2 3 4 5; do
+    xdotool mousemove --window "$WINDOW" 379 $((VIEW_TOP + 419))
+    sleep 0.2
+    xdotool mousemove --window "$WINDOW" 380 $((VIEW_TOP + 420))
+    for _ in $(seq 16); do
+        sleep 0.25
+        import -window "$WINDOW" "$WORK/steered.png"
+        if set -- $(fighter_at "$WORK/steered.png") && near "$1" 380 && near "$2" 420; then
+            steered=yes
+            break 2
+        fi
+    done
 done
 [ -n "$steered" ] || fail "the fighter does not stand at the pointer (380, 420)"
 
