@@ -4,6 +4,10 @@
 
 #include <QResource>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <future>
 #include <mutex>
 #include <unordered_map>
@@ -12,6 +16,18 @@ namespace resources {
 namespace {
 
 using Decoded = std::shared_future<std::shared_ptr<const PixelBuffer>>;
+
+// Decoded, a bitmap's file is never read again, so the whole pages it fills
+// in the executable need not stay in this process's memory: about a
+// megabyte for the sky. Were they read, they would come back from the file.
+void ReleasePages(std::span<const std::uint8_t> bytes)
+{
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (std::uintptr_t(bytes.data()) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (std::uintptr_t(bytes.data()) + bytes.size()) & ~(page - 1);
+    if (first < end)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
 
 std::shared_ptr<const PixelBuffer> Decode(int id)
 {
@@ -27,6 +43,8 @@ std::shared_ptr<const PixelBuffer> Decode(int id)
                            : std::span(reinterpret_cast<const std::uint8_t*>(inflated.constData()),
                                        std::size_t(inflated.size()));
     auto buffer = DecodeBmp(file);
+    if (buffer && inflated.isEmpty())
+        ReleasePages(file);
     return buffer ? std::make_shared<const PixelBuffer>(std::move(*buffer)) : nullptr;
 }
 

@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QResource>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -403,6 +411,31 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredBitmap{"137-missile-cutout.bmp", 25, 35, 8}, StoredBitmap{"138-enemy.bmp", 40, 40, 24},
                     StoredBitmap{"139-enemy-cutout.bmp", 40, 40, 8}, StoredBitmap{"140-enemy-footprint.bmp", 40, 40, 8},
                     StoredBitmap{"143-background.bmp", 800, 1300, 8}));
+
+// Whether the page holding `address` is in this process's memory now.
+bool PagePresent(const void* address)
+{
+    const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    std::uint64_t entry = 0;
+    const ssize_t got =
+        pread(pagemap, &entry, sizeof entry, off_t(std::uintptr_t(address) / page * sizeof entry));
+    close(pagemap);
+    EXPECT_EQ(got, ssize_t(sizeof entry));
+    return entry >> 63;
+}
+
+TEST(BitmapFiles, TheDecodedSkyLeavesMemoryAndItsBytesStayWhole)
+{
+    ASSERT_TRUE(resources::DecodedBitmap(IDB_BACKGROUND));
+    const QResource stored(QStringLiteral(":/bitmap/%1").arg(IDB_BACKGROUND));
+    ASSERT_EQ(stored.compressionAlgorithm(), QResource::NoCompression);
+    const std::uint8_t* middle = stored.data() + stored.size() / 2;
+    EXPECT_FALSE(PagePresent(middle));
+    const auto file = ReadSourceFile("res/bitmaps/143-background.bmp");
+    ASSERT_EQ(file.size(), std::size_t(stored.size()));
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), stored.data()));
+}
 
 TEST(BitmapFiles, MasksAreComplementsOfOneSilhouette)
 {
