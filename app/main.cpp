@@ -161,6 +161,11 @@ int main(int argc, char** argv)
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("新細明體"), QStringLiteral("PMingLiU"), QStringLiteral("AR PL UMing TW"),
                       font.family()});
+    // Unhinted: to hint the Ming face, FreeType's autohinter first measures
+    // some fifty sample ideographs and walks its whole character map, which
+    // costs 3 MB of the font's pages and milliseconds at start, and its thin
+    // strokes look the same at menu sizes either way.
+    font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
 
     CDialogPrompts prompts;
