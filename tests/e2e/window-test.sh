@@ -162,6 +162,13 @@ fi
 wait_for_exit "$GAME_PID" 10 || fail "the game did not end with status 0 ($?)"
 GAME_PID=
 
+# Sets $status to the game's exit status once it has ended.
+await_game() {
+    status=0
+    wait "$GAME_PID" || status=$?
+    GAME_PID=
+}
+
 mkfifo "$WORK/a-fifo"
 for bad in "no-such-file:No such file or directory" "a-fifo:it is not a regular file"; do
     name=${bad%%:*}
@@ -172,39 +179,34 @@ for bad in "no-such-file:No such file or directory" "a-fifo:it is not a regular 
     xdotool windowfocus --sync "$BOX" || true
     sleep 0.3
     xdotool key Return
-    status=0
-    wait "$GAME_PID" || status=$?
-    GAME_PID=
+    await_game
     [ "$status" -ne 0 ] || fail "$name did not end the program with a failure status"
     grep -q "$name: ${bad#*:}" "$WORK/game.log" || fail "the terminal does not name $name and its cause"
 done
 
+# Starts the game on a new empty file NAME.zel and waits for its window.
+play_on() { # NAME
+    : >"$WORK/$1.zel"
+    "$ZELVORA" "$WORK/$1.zel" >"$WORK/game.log" 2>&1 &
+    GAME_PID=$!
+    wait_for_window Zelvora >/dev/null || fail "no window for the $1 run"
+    sleep 0.3
+}
+
 PROFILE="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Zelvora.ini"
 for signal in TERM INT HUP; do
     echo "ending by SIG$signal saves the profile like Exit"
-    : >"$WORK/by-$signal.zel"
-    "$ZELVORA" "$WORK/by-$signal.zel" >"$WORK/game.log" 2>&1 &
-    GAME_PID=$!
-    wait_for_window Zelvora >/dev/null || fail "no window for the SIG$signal run"
-    sleep 0.3
+    play_on "by-$signal"
     kill -s "$signal" "$GAME_PID"
-    status=0
-    wait "$GAME_PID" || status=$?
-    GAME_PID=
+    await_game
     [ "$status" -eq 0 ] || fail "SIG$signal ended the game with status $status"
     grep -q "by-$signal.zel" "$PROFILE" || fail "SIG$signal did not save the recent-file list"
 done
 
 echo "losing the display still saves the profile"
-: >"$WORK/lost.zel"
-"$ZELVORA" "$WORK/lost.zel" >"$WORK/game.log" 2>&1 &
-GAME_PID=$!
-wait_for_window Zelvora >/dev/null || fail "no window for the lost-display run"
-sleep 0.3
+play_on lost
 stop_desktop
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=
+await_game
 grep -q "lost.zel" "$PROFILE" || fail "the recent-file list was lost with the display (status $status)"
 
 echo "1 passed, 0 failed"
