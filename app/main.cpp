@@ -20,6 +20,7 @@
 #include <QTranslator>
 
 #include <X11/Xlib.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -125,6 +127,11 @@ int main(int argc, char** argv)
     }
     // The sky is decoded while Qt starts up, off the first paint's way.
     resources::DecodeAhead(IDB_BACKGROUND);
+
+    // fontconfig's first use reads its configuration and font caches, some
+    // 14 ms that the status bar's first text would wait for; here they are
+    // read while the display is checked and Qt starts up.
+    std::jthread fontconfigStart(FcInit);
 
     // Both are settled before the window opens: a recording that cannot be
     // made, or a replay that cannot be played, ends the start at once.
