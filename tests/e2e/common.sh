@@ -8,11 +8,24 @@
 WORK=$(mktemp -d)
 GAME_PID=
 DESKTOP_PIDS=
+FAILED=
 stop_desktop() {
     for pid in $DESKTOP_PIDS; do kill "$pid" 2>/dev/null || true; done
     DESKTOP_PIDS=
 }
 cleanup() {
+    status=$?
+    # A script stopped by a failing command rather than by `fail` still
+    # tells how the game fared.
+    if [ "$status" -ne 0 ] && [ -z "$FAILED" ]; then
+        if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+            game_status=0
+            wait "$GAME_PID" || game_status=$?
+            echo "the game had ended with status $game_status" >&2
+            GAME_PID=
+        fi
+        [ -f "$WORK/game.log" ] && sed 's/^/  game: /' "$WORK/game.log" >&2
+    fi
     [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
     stop_desktop
     rm -rf "$WORK"
@@ -20,6 +33,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
+    FAILED=yes
     echo "FAIL: $*" >&2
     # Screenshots for a look afterwards, where a folder is given for them.
     if [ -n "${ZELVORA_E2E_SHOTS:-}" ] && ls "$WORK"/*.png >/dev/null 2>&1; then

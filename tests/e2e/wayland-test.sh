@@ -21,19 +21,24 @@ start_desktop weston || fail "no Wayland compositor"
 GAME_PID=$!
 sleep 3
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game did not start under Wayland"
-shot first
+# The window is what is light (its decoration, menu and status bar) or sky
+# blue; weston's background and panel are neither. On a loaded machine the
+# first frames may show the window before it has settled, so it is looked
+# at again for a while.
+WINDOW='(r > 0.8 && g > 0.8 && b > 0.8) || (b > r + 0.2 && b > 0.6)'
+fixed_size() { [ "$width" -ge 799 ] && [ "$width" -le 801 ] && [ "$height" -ge 599 ] && [ "$height" -le 601 ]; }
+for _ in $(seq 6); do
+    shot first
+    set -- $(convert "$WORK/first.png" -crop 1024x730+0+36 +repage -fx "($WINDOW) ? 1 : 0" -threshold 50% \
+        -format '%@' info: | tr 'x+' '  ')
+    [ $# -eq 4 ] || fail "no window on the screen"
+    width=$1 height=$2 left=$3 top=$(($4 + 36))
+    fixed_size && break
+    sleep 1
+done
+fixed_size || fail "the window's outer size is ${width}x$height, not 800x600"
 sleep 1
 shot second
-
-# The window is what is light (its decoration, menu and status bar) or sky
-# blue; weston's background and panel are neither.
-WINDOW='(r > 0.8 && g > 0.8 && b > 0.8) || (b > r + 0.2 && b > 0.6)'
-set -- $(convert "$WORK/first.png" -crop 1024x730+0+36 +repage -fx "($WINDOW) ? 1 : 0" -threshold 50% \
-    -format '%@' info: | tr 'x+' '  ')
-[ $# -eq 4 ] || fail "no window on the screen"
-width=$1 height=$2 left=$3 top=$(($4 + 36))
-[ "$width" -ge 799 ] && [ "$width" -le 801 ] && [ "$height" -ge 599 ] && [ "$height" -le 601 ] ||
-    fail "the window's outer size is ${width}x$height, not 800x600"
 
 # A caption bar with text across the top: dark glyphs in its middle.
 caption=$(convert "$WORK/first.png" -crop "200x24+$((left + 300))+$((top + 3))" +repage -colorspace Gray \
