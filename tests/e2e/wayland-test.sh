@@ -22,15 +22,23 @@ GAME_PID=$!
 sleep 3
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game did not start under Wayland"
 # The window is what is light (its decoration, menu and status bar) or sky
-# blue; weston's background and panel are neither. On a loaded machine the
-# first frames may show the window before it has settled, so it is looked
-# at again for a while.
-WINDOW='(r > 0.8 && g > 0.8 && b > 0.8) || (b > r + 0.2 && b > 0.6)'
+# blue; weston's background and panel are neither. Channel thresholds, as
+# -fx takes seconds a screenshot on a loaded machine: light is every
+# channel above 80 %, sky blue is blue above 60 % and 20 % off red. On a
+# loaded machine the first frames may show the window before it has
+# settled, so it is looked at again for a while.
+window_box() { # SCREENSHOT: prints the window's width height x y below the panel
+    convert "$1" -crop 1024x730+0+36 +repage \
+        \( -clone 0 -separate -evaluate-sequence min -threshold 80% \) \
+        \( -clone 0 -channel B -separate +channel \) \( -clone 0 -channel R -separate +channel \) -delete 0 \
+        \( -clone 1 -clone 2 -compose Difference -composite -threshold 20% \) \( -clone 1 -threshold 60% \) -delete 1,2 \
+        \( -clone 1 -clone 2 -evaluate-sequence min \) -delete 1,2 -evaluate-sequence max \
+        -format '%@' info: | tr 'x+' '  '
+}
 fixed_size() { [ "$width" -ge 799 ] && [ "$width" -le 801 ] && [ "$height" -ge 599 ] && [ "$height" -le 601 ]; }
 for _ in $(seq 6); do
     shot first
-    set -- $(convert "$WORK/first.png" -crop 1024x730+0+36 +repage -fx "($WINDOW) ? 1 : 0" -threshold 50% \
-        -format '%@' info: | tr 'x+' '  ')
+    set -- $(window_box "$WORK/first.png")
     [ $# -eq 4 ] || fail "no window on the screen"
     width=$1 height=$2 left=$3 top=$(($4 + 36))
     fixed_size && break
