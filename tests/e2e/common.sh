@@ -28,7 +28,8 @@ cleanup() {
     fi
     [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
     stop_desktop
-    rm -rf "$WORK"
+    # What was killed may still be writing into the scratch folder.
+    rm -rf "$WORK" 2>/dev/null || { sleep 1; rm -rf "$WORK"; }
 }
 trap cleanup EXIT
 

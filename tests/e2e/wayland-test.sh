@@ -59,8 +59,10 @@ convert "$WORK/first.png" -crop "$view" +repage "$WORK/view1.png"
 convert "$WORK/second.png" -crop "$view" +repage "$WORK/view2.png"
 changed=$(compare -metric AE -fuzz 5% "$WORK/view1.png" "$WORK/view2.png" null: 2>&1 || true)
 [ "${changed%% *}" -gt 10000 ] || fail "the game does not move (${changed%% *} pixels changed in a second)"
-red=$(red_pixels "$WORK/second.png" "800x600+$left+$top" '%[fx:int(mean*w*h+0.5)]')
-[ "$red" -ge 2 ] || fail "no fighter in the window"
+# Without input the fighter is not brought back once destroyed, which an
+# enemy may well do in the seconds between the two screenshots.
+fighter_shown() { [ "$(red_pixels "$WORK/$1.png" "800x600+$left+$top" '%[fx:int(mean*w*h+0.5)]')" -ge 2 ]; }
+fighter_shown first || fighter_shown second || fail "no fighter in the window"
 
 echo "ending by a signal under Wayland saves the profile"
 kill -TERM "$GAME_PID"
