@@ -14,10 +14,10 @@ stop_desktop() {
     DESKTOP_PIDS=
 }
 cleanup() {
-    status=$?
+    script_status=$?
     # A script stopped by a failing command rather than by `fail` still
     # tells how the game fared.
-    if [ "$status" -ne 0 ] && [ -z "$FAILED" ]; then
+    if [ "$script_status" -ne 0 ] && [ -z "$FAILED" ]; then
         if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
             game_status=0
             wait "$GAME_PID" || game_status=$?
