@@ -52,13 +52,17 @@ sleep 0.5
 import -window "$WINDOW" "$WORK/start.png"
 VIEW_TOP=$(view_top "$WORK/start.png")
 [ "$VIEW_TOP" -ge 0 ] && [ "$VIEW_TOP" -le 60 ] || fail "no sky below the menu bar"
-fighter_at() { # SCREENSHOT: prints the fighter's centre in view coordinates
+fighter_at() { # SCREENSHOT: prints the fighter's centre in view coordinates, or "none"
     set -- $(red_pixels "$1" "800x600+0+$VIEW_TOP" '%@' | tr 'x+' '  ')
-    [ $# -eq 4 ] && [ "$1" -gt 0 ] || return 1
-    echo "$(( $3 + $1 / 2 )) $(( $4 - 23 ))"
+    if [ $# -eq 4 ] && [ "$1" -gt 0 ]; then
+        echo "$(($3 + $1 / 2)) $(($4 - 23))"
+    else
+        echo none
+    fi
 }
 near() { [ $(( $1 - $2 )) -ge -3 ] && [ $(( $1 - $2 )) -le 3 ]; }
-set -- $(fighter_at "$WORK/start.png") || fail "no fighter on the screen"
+set -- $(fighter_at "$WORK/start.png")
+[ "$1" != none ] || fail "no fighter on the screen"
 near "$1" 480 && near "$2" 500 || fail "the fighter starts at ($1, $2), not (480, 500)"
 [ "$(score_pixels "$WORK/start.png")" -lt 10 ] || fail "a score line shows before any missile was fired"
 
@@ -76,7 +80,8 @@ for attempt in 1 2 3 4 5; do
     for _ in $(seq 16); do
         sleep 0.25
         import -window "$WINDOW" "$WORK/steered.png"
-        if set -- $(fighter_at "$WORK/steered.png") && near "$1" 380 && near "$2" 420; then
+        set -- $(fighter_at "$WORK/steered.png")
+        if [ "$1" != none ] && near "$1" 380 && near "$2" 420; then
             steered=yes
             break 2
         fi
