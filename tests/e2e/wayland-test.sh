@@ -17,16 +17,11 @@ shot() { # NAME: a screenshot of the whole output as $WORK/NAME.png
 
 start_desktop weston || fail "no Wayland compositor"
 : >"$WORK/game.zel"
-"$ZELVORA" "$WORK/game.zel" >"$WORK/game.log" 2>&1 &
-GAME_PID=$!
-sleep 3
-kill -0 "$GAME_PID" 2>/dev/null || fail "the game did not start under Wayland"
+
 # The window is what is light (its decoration, menu and status bar) or sky
 # blue; weston's background and panel are neither. Channel thresholds, as
 # -fx takes seconds a screenshot on a loaded machine: light is every
-# channel above 80 %, sky blue is blue above 60 % and 20 % off red. On a
-# loaded machine the first frames may show the window before it has
-# settled, so it is looked at again for a while.
+# channel above 80 %, sky blue is blue above 60 % and 20 % off red.
 window_box() { # SCREENSHOT: prints the window's width height x y below the panel
     convert "$1" -crop 1024x730+0+36 +repage \
         \( -clone 0 -separate -evaluate-sequence min -threshold 80% \) \
@@ -36,14 +31,38 @@ window_box() { # SCREENSHOT: prints the window's width height x y below the pane
         -format '%@' info: | tr 'x+' '  '
 }
 fixed_size() { [ "$width" -ge 799 ] && [ "$width" -le 801 ] && [ "$height" -ge 599 ] && [ "$height" -le 601 ]; }
-for _ in $(seq 6); do
-    shot first
-    set -- $(window_box "$WORK/first.png")
-    [ $# -eq 4 ] || fail "no window on the screen"
-    width=$1 height=$2 left=$3 top=$(($4 + 36))
-    fixed_size && break
-    sleep 1
+
+# Starts the game and measures its window in $WORK/first.png. On a loaded
+# machine the first frames may show the window before it has settled, so it
+# is looked at again for a while. Fails when weston, which places a new
+# window at random, has put this one partly under its panel.
+start_game() {
+    "$ZELVORA" "$WORK/game.zel" >"$WORK/game.log" 2>&1 &
+    GAME_PID=$!
+    sleep 3
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game did not start under Wayland"
+    for _ in $(seq 6); do
+        shot first
+        set -- $(window_box "$WORK/first.png")
+        [ $# -eq 4 ] || fail "no window on the screen"
+        width=$1 height=$2 left=$3 top=$(($4 + 36))
+        [ "$4" -gt 0 ] || return 1
+        fixed_size && return 0
+        sleep 1
+    done
+}
+
+placed=
+for _ in 1 2 3 4; do
+    if start_game; then
+        placed=yes
+        break
+    fi
+    kill -TERM "$GAME_PID"
+    wait_for_exit "$GAME_PID" 10 || fail "SIGTERM did not end the game with status 0"
+    GAME_PID=
 done
+[ -n "$placed" ] || fail "weston put the window under its panel in four starts"
 fixed_size || fail "the window's outer size is ${width}x$height, not 800x600"
 sleep 1
 shot second
