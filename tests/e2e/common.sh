@@ -9,6 +9,12 @@ WORK=$(mktemp -d)
 GAME_PID=
 DESKTOP_PIDS=
 FAILED=
+# Sets $status to the game's exit status once it has ended.
+await_game() {
+    status=0
+    wait "$GAME_PID" || status=$?
+    GAME_PID=
+}
 stop_desktop() {
     for pid in $DESKTOP_PIDS; do kill "$pid" 2>/dev/null || true; done
     DESKTOP_PIDS=
@@ -19,10 +25,8 @@ cleanup() {
     # tells how the game fared.
     if [ "$script_status" -ne 0 ] && [ -z "$FAILED" ]; then
         if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
-            game_status=0
-            wait "$GAME_PID" || game_status=$?
-            echo "the game had ended with status $game_status" >&2
-            GAME_PID=
+            await_game
+            echo "the game had ended with status $status" >&2
         fi
         [ -f "$WORK/game.log" ] && sed 's/^/  game: /' "$WORK/game.log" >&2
     fi

@@ -167,13 +167,6 @@ fi
 wait_for_exit "$GAME_PID" 10 || fail "the game did not end with status 0 ($?)"
 GAME_PID=
 
-# Sets $status to the game's exit status once it has ended.
-await_game() {
-    status=0
-    wait "$GAME_PID" || status=$?
-    GAME_PID=
-}
-
 mkfifo "$WORK/a-fifo"
 for bad in "no-such-file:No such file or directory" "a-fifo:it is not a regular file"; do
     name=${bad%%:*}
