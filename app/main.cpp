@@ -15,11 +15,12 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
@@ -80,10 +81,11 @@ QString MissingDisplay()
     }
     if (!x11 || !*x11)
         return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool refused = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    if (refused)
         return QStringLiteral("cannot connect to the X display '%1'").arg(QString::fromLocal8Bit(x11));
-    XCloseDisplay(display);
     return {};
 }
 
@@ -100,6 +102,22 @@ void LoadTranslations(QApplication& application)
     }
     // Searched first, as the translator installed last.
     QApplication::installTranslator(new CTableTranslator(&application));
+}
+
+// The first text waits for Qt's font database and for the fallback lists of
+// the chosen face, some 6 ms of reading and sorting every installed font.
+// A helper asks for both while the window's tables and menus are made: the
+// database is shared between threads, behind a lock of its own.
+std::jthread LookUpFontsAhead(std::jthread& fontconfigStart, const QFont& font)
+{
+    return std::jthread([&fontconfigStart, font] {
+        // fontconfig's own set-up is under way already; it is not read twice.
+        fontconfigStart.join();
+        const QFontMetrics metrics(font);
+        metrics.height();
+        // Chinese text has a face of its own: a Han character looks it up.
+        metrics.horizontalAdvance(QChar(0x4E00));
+    });
 }
 
 void WriteText(FILE* stream, const QString& text)
@@ -174,6 +192,7 @@ int main(int argc, char** argv)
     // strokes look the same at menu sizes either way.
     font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
+    const std::jthread fontLookUp = LookUpFontsAhead(fontconfigStart, font);
 
     CDialogPrompts prompts;
     static CZelvoraApp* running = nullptr;
