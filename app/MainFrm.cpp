@@ -1,11 +1,13 @@
 #include "MainFrm.h"
 
+#include "CaptionBar.h"
 #include "CommandIds.h"
 #include "platform/Trace.h"
 #include "res/ResourceIds.h"
 #include "view/ZelvoraView.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -39,9 +41,17 @@ CMainFrame::~CMainFrame() = default;
 void CMainFrame::PreCreateWindow()
 {
     // A fixed dialog-style border: it moves and minimizes, but neither
-    // resizes nor maximizes.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // resizes nor maximizes. Under Wayland the border is the program's own
+    // to draw, and Qt's would offer to maximize: the frame draws its title
+    // bar itself there.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        m_caption = new CCaptionBar(this);
+        setContentsMargins(0, m_caption->sizeHint().height(), 0, 0);
+    } else {
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    }
     FitOuterSize();
 }
 
@@ -86,6 +96,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    if (m_caption)
+        m_caption->setGeometry(0, 0, width(), contentsMargins().top());
     FitOuterSize();
 }
 

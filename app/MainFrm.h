@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class CCaptionBar;
 class CZelvoraView;
 class QLabel;
 class QStyle;
@@ -56,6 +57,7 @@ private:
 
     const tables::ResourceSet& m_resources;
     CCommandTarget& m_commands;
+    CCaptionBar* m_caption = nullptr;
     CZelvoraView* m_view = nullptr;
     QLabel* m_messagePane = nullptr;
     std::array<QLabel*, 3> m_indicatorPanes{};

@@ -1,4 +1,5 @@
 #include "app/AboutDlg.h"
+#include "app/CaptionBar.h"
 #include "app/CommandIds.h"
 #include "app/CommandLine.h"
 #include "app/MainFrm.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QToolButton>
 #include <QApplication>
 #include <QBackingStore>
 
@@ -860,6 +862,35 @@ TEST_F(ShellTest, AProfileThatCannotBeWrittenIsReportedAndNothingElse)
     m_app->OnCommand(ID_FILE_OPEN);
     EXPECT_FALSE(m_app->ExitInstance());
     EXPECT_TRUE(QFileInfo(blocker).isFile());
+}
+
+// The title bar that the frame draws itself under Wayland: a minimize and a
+// close button that leave the keyboard with the game, and the window's
+// caption, drawn again when it changes.
+TEST(CaptionBar, MinimizesClosesAndFollowsTheCaption)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Zelvora"));
+    auto* bar = new CCaptionBar(&window);
+    window.resize(400, 300);
+    bar->setGeometry(0, 0, 400, bar->sizeHint().height());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_EQ(bar->findChildren<QToolButton*>().size(), 2);
+    for (QToolButton* button : {bar->MinimizeButton(), bar->CloseButton()})
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+
+    const QImage before = bar->grab().toImage();
+    window.setWindowTitle(QStringLiteral("Zelvora - a much longer caption"));
+    QApplication::processEvents();
+    EXPECT_NE(bar->grab().toImage(), before);
+
+    QTest::mouseClick(bar->MinimizeButton(), Qt::LeftButton);
+    EXPECT_TRUE(window.isMinimized());
+    window.showNormal();
+    QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
 }
 
 struct CommandLineCase {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The real program under a real Wayland compositor (weston, headless): the
-# window shows at its fixed outer size with its caption bar, the game plays,
+# window shows at its fixed outer size with its caption bar, which offers
+# minimize and close only, the game plays,
 # and a signal ends it cleanly with the profile saved. weston's headless
 # backend takes no input, so the pointer is exercised on X11 only.
 # Usage: wayland-test.sh PATH/TO/zelvora
@@ -11,7 +12,7 @@ ZELVORA=$1
 
 shot() { # NAME: a screenshot of the whole output as $WORK/NAME.png
     rm -f "$WORK"/wayland-screenshot-*.png
-    (cd "$WORK" && weston-screenshooter >/dev/null 2>&1) || fail "weston-screenshooter failed"
+    (cd "$WORK" && timeout 20 weston-screenshooter >/dev/null 2>&1) || fail "weston-screenshooter failed"
     mv "$WORK"/wayland-screenshot-*.png "$WORK/$1.png"
 }
 
@@ -71,6 +72,12 @@ shot second
 caption=$(convert "$WORK/first.png" -crop "200x24+$((left + 300))+$((top + 3))" +repage -colorspace Gray \
     -threshold 85% -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
 [ "$caption" -ge 20 ] || fail "no caption in the window's title bar"
+# Minimize and close, and no maximize: the glyphs at the title bar's right
+# end, run together column by column, make two groups.
+buttons=$(convert "$WORK/first.png" -crop "100x22+$((left + 700))+$((top + 2))" +repage -colorspace Gray \
+    -threshold 85% -negate -scale '100x1!' -threshold 1% -morphology Close Rectangle:7x1 txt:- |
+    awk 'NR > 1 { glyph = ($0 ~ /FFFFFF/); if (glyph && !before) groups++; before = glyph } END { print groups + 0 }')
+[ "$buttons" -eq 2 ] || fail "the title bar has $buttons buttons, not minimize and close"
 
 # The sky scrolls and the fighter's red wing tips show.
 view="760x480+$((left + 20))+$((top + 60))"
