@@ -60,9 +60,8 @@ void CMainFrame::PreCreateWindow()
 // again whenever the frame is placed.
 void CMainFrame::FitOuterSize()
 {
-    // Under Wayland the decoration is the program's own, and the frame's
-    // margins are known once the window has its surface; no move is ever
-    // reported there.
+    // Under Wayland the title bar is inside the window, so there are no
+    // margins; under X11 the window manager reports its border's.
     const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     const QSize decoration = windowHandle() ? QSize(margins.left() + margins.right(), margins.top() + margins.bottom())
                                             : frameGeometry().size() - geometry().size();
@@ -80,17 +79,7 @@ void CMainFrame::moveEvent(QMoveEvent* event)
 void CMainFrame::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // A Wayland decoration's margins are known only once the surface is
-    // exposed, and no widget event follows that.
-    windowHandle()->installEventFilter(this);
     FitOuterSize();
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == windowHandle() && event->type() == QEvent::Expose)
-        QMetaObject::invokeMethod(this, &CMainFrame::FitOuterSize, Qt::QueuedConnection);
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)
