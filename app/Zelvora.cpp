@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "view/ZelvoraView.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
@@ -61,6 +62,8 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine)
     m_resources = tables::Load(&error);
     if (!m_resources) {
         std::fprintf(stderr, "zelvora: %s\n", qPrintable(error));
+        // In Chinese here, as the tables that hold the program's texts are
+        // what cannot be read.
         m_prompts.ShowError(nullptr, ApplicationName(), QStringLiteral("程式的資源已損壞，無法啟動。\n") + error);
         return false;
     }
@@ -73,7 +76,7 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine)
     m_document = std::make_unique<CZelvoraDoc>();
     if (commandLine.shellCommand == CCommandLineInfo::Shell::FileOpen) {
         if (const auto failure = m_document->OnOpenDocument(commandLine.fileName)) {
-            ReportFileError(QStringLiteral("無法開啟"), *failure);
+            ReportFileError(QCoreApplication::translate("CZelvoraApp", "Cannot open"), *failure);
             return false;
         }
         m_recentFiles.Add(commandLine.fileName);
@@ -84,7 +87,8 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine)
     m_mainFrame = std::make_unique<CMainFrame>(*m_resources, *this);
     if (m_mainFrame->OnCreate() != 0) {
         std::fprintf(stderr, "zelvora: the main window could not be created\n");
-        m_prompts.ShowError(nullptr, Caption(), QStringLiteral("無法建立主視窗。"));
+        m_prompts.ShowError(nullptr, Caption(),
+                            QCoreApplication::translate("CZelvoraApp", "The main window cannot be made."));
         return false;
     }
     m_mainFrame->View()->OnInitialUpdate();
@@ -146,7 +150,7 @@ void CZelvoraApp::OnFileOpen()
     if (!path)
         return;
     if (const auto failure = m_document->OnOpenDocument(*path)) {
-        ReportFileError(QStringLiteral("無法開啟"), *failure);
+        ReportFileError(QCoreApplication::translate("CZelvoraApp", "Cannot open"), *failure);
         return;
     }
     m_recentFiles.Add(*path);
@@ -164,7 +168,7 @@ void CZelvoraApp::OnFileSave()
         path = *chosen;
     }
     if (const auto failure = m_document->OnSaveDocument(path)) {
-        ReportFileError(QStringLiteral("無法儲存"), *failure);
+        ReportFileError(QCoreApplication::translate("CZelvoraApp", "Cannot save"), *failure);
         return;
     }
     m_recentFiles.Add(path);

@@ -1,5 +1,6 @@
 #include "ZelvoraDoc.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -13,16 +14,16 @@ namespace {
 QString Reason(int code)
 {
     switch (code) {
-    case ENOENT: return QStringLiteral("找不到這個檔案。");
+    case ENOENT: return QCoreApplication::translate("CZelvoraDoc", "The file cannot be found.");
     case EACCES:
-    case EPERM: return QStringLiteral("沒有權限存取這個檔案。");
+    case EPERM: return QCoreApplication::translate("CZelvoraDoc", "You have no permission to use this file.");
     case EISDIR:
     case ENODEV:
-    case ENXIO: return QStringLiteral("這不是一般的檔案。");
+    case ENXIO: return QCoreApplication::translate("CZelvoraDoc", "This is not a regular file.");
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("磁碟空間不足。");
-    case EROFS: return QStringLiteral("這個位置只能讀取，不能寫入。");
-    case ENAMETOOLONG: return QStringLiteral("檔案名稱太長。");
+    case EDQUOT: return QCoreApplication::translate("CZelvoraDoc", "The disk is full.");
+    case EROFS: return QCoreApplication::translate("CZelvoraDoc", "This place can be read but not written.");
+    case ENAMETOOLONG: return QCoreApplication::translate("CZelvoraDoc", "The file name is too long.");
     default: return QString::fromLocal8Bit(std::strerror(code));
     }
 }
@@ -90,7 +91,8 @@ std::optional<FileError> CZelvoraDoc::OnSaveDocument(const QByteArray& path)
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         FileError error = ErrorFor(path, errno);
-        error.reason = QStringLiteral("無法在這個檔案的資料夾裡建立新檔案：") + error.reason;
+        error.reason =
+            QCoreApplication::translate("CZelvoraDoc", "A new file cannot be made in this file's folder: ") + error.reason;
         error.detail = QStringLiteral("cannot create a new file in its folder: ") + error.detail;
         return error;
     }

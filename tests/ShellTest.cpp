@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -891,6 +892,33 @@ TEST(CaptionBar, MinimizesClosesAndFollowsTheCaption)
     window.showNormal();
     QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
+}
+
+// Every text the program shows is written in English in its code and shown
+// in Chinese from the translation table; one the table lacks would reach
+// the player in English.
+TEST(Translations, EveryTextInTheCodeHasItsChinese)
+{
+    const QRegularExpression shown(QStringLiteral(R"re(\b(?:tr\(|translate\("(\w+)",\s*)"((?:[^"\\]|\\.)*)")re"));
+    int found = 0;
+    for (const char* folder : {"app", "view"}) {
+        const QDir sources(QStringLiteral(ZELVORA_SOURCE_DIR "/") + QLatin1String(folder));
+        for (const QString& name : sources.entryList({QStringLiteral("*.cpp")})) {
+            QFile file(sources.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString code = QString::fromUtf8(file.readAll());
+            for (const QRegularExpressionMatch& match : shown.globalMatch(code)) {
+                // tr() speaks for the file's class: CZelvoraView in ZelvoraView.cpp.
+                const QString context = match.captured(1).isEmpty() ? QFileInfo(name).baseName().prepend(u'C')
+                                                                     : match.captured(1);
+                const QByteArray source = match.captured(2).replace(QStringLiteral("\\n"), QStringLiteral("\n")).toUtf8();
+                const QString chinese = QCoreApplication::translate(context.toUtf8().constData(), source.constData());
+                EXPECT_NE(chinese, QString::fromUtf8(source)) << name.toStdString() << ": " << source.constData();
+                ++found;
+            }
+        }
+    }
+    EXPECT_GT(found, 0);
 }
 
 struct CommandLineCase {

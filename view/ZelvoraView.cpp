@@ -70,7 +70,8 @@ void CZelvoraView::StartRecording(std::unique_ptr<script::Recorder> recorder)
     m_recorder = std::move(recorder);
     m_recorder->OnStopped([this](const std::string& reason) {
         std::fprintf(stderr, "zelvora: the recording stopped: %s\n", reason.c_str());
-        emit statusNote(QStringLiteral("錄製已停止：無法再寫入錄製檔（%1）").arg(QString::fromLocal8Bit(reason.c_str())));
+        emit statusNote(tr("The recording stopped: the recording file cannot be written to (%1)")
+                            .arg(QString::fromLocal8Bit(reason.c_str())));
     });
 }
 
@@ -81,7 +82,7 @@ bool CZelvoraView::StartReplay(const std::string& path)
         m_replay.reset();
         return false;
     }
-    emit statusNote(QStringLiteral("重播中：%1").arg(QString::fromLocal8Bit(path.c_str())));
+    emit statusNote(tr("Replaying: %1").arg(QString::fromLocal8Bit(path.c_str())));
     return true;
 }
 
@@ -91,25 +92,26 @@ void CZelvoraView::EndReplay(script::Player::Outcome outcome)
     const std::string path = m_replay->path;
     const script::Divergence divergence = m_replay->player.LastDivergence();
     const script::Reader& reader = m_replay->file.GetReader();
-    QString note = QStringLiteral("重播結束，遊戲繼續進行");
+    QString note = tr("The replay has ended; the game goes on");
     if (outcome == Outcome::Diverged) {
         std::fprintf(stderr, "zelvora: %s: diverged at line %llu (tick %llu): recorded %s, replayed %s\n", path.c_str(),
                      static_cast<unsigned long long>(divergence.line),
                      static_cast<unsigned long long>(divergence.tick), script::DigestText(divergence.recorded).c_str(),
                      script::DigestText(divergence.replayed).c_str());
-        note = QStringLiteral("重播在第 %1 行（第 %2 步）與錄製不符，遊戲由此繼續進行")
+        note = tr("The replay differs from the recording at line %1 (step %2); the game goes on from here")
                    .arg(divergence.line)
                    .arg(divergence.tick);
     } else if (outcome == Outcome::Malformed) {
         std::fprintf(stderr, "zelvora: %s: line %llu: %s\n", path.c_str(),
                      static_cast<unsigned long long>(reader.Error()->line), reader.Error()->message.c_str());
-        note = QStringLiteral("重播在第 %1 行停止：這一行無法解讀，遊戲由此繼續進行").arg(reader.Error()->line);
+        note = tr("The replay stopped at line %1, which cannot be read; the game goes on from here")
+                   .arg(reader.Error()->line);
     } else if (outcome == Outcome::Ended) {
         std::fprintf(stderr, "zelvora: %s: the replay ended after %llu steps; the game goes on live\n", path.c_str(),
                      static_cast<unsigned long long>(m_replay->player.Tick()));
     } else if (outcome == Outcome::ReadFailed) {
         std::fprintf(stderr, "zelvora: %s: the replay could not be read further\n", path.c_str());
-        note = QStringLiteral("重播停止：無法再讀取檔案，遊戲由此繼續進行");
+        note = tr("The replay stopped: the file cannot be read further; the game goes on from here");
     }
     // The player gives the calendar clock back to the system as it goes.
     m_replay.reset();
