@@ -181,12 +181,12 @@ void CZelvoraApp::OnAppExit()
 
 void CZelvoraApp::CloseFromOutside()
 {
-    if (!m_mainFrame)
-        return;
+    // A dialog open at start, before there is a window, ends the start.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isModal() && window->isVisible())
             window->close();
-    m_mainFrame->close();
+    if (m_mainFrame)
+        m_mainFrame->close();
 }
 
 void CZelvoraApp::OnAppAbout()

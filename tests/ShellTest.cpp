@@ -12,6 +12,7 @@
 #include "view/ZelvoraView.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -588,6 +589,35 @@ TEST_P(ShellBadFiles, OnTheCommandLineEndTheProgramWithoutAWindow)
     EXPECT_EQ(m_app->MainFrame(), nullptr);
     ASSERT_EQ(m_prompts.errors.size(), 1);
     EXPECT_TRUE(m_prompts.errors[0].contains(QString::fromUtf8(GetParam().messagePart)));
+}
+
+// A signal while the start's error message is up ends the start, as it
+// ends a running game; the message would otherwise wait for a click.
+TEST(StartError, AnEndFromOutsideClosesItsMessage)
+{
+    class ModalPrompts : public CPrompts {
+    public:
+        std::function<void()> whileShown;
+        std::optional<QByteArray> AskOpenPath(QWidget*) override { return std::nullopt; }
+        std::optional<QByteArray> AskSavePath(QWidget*) override { return std::nullopt; }
+        void ShowError(QWidget*, const QString&, const QString&) override
+        {
+            QDialog box;
+            box.setModal(true);
+            QTimer::singleShot(0, &box, whileShown);
+            QTimer::singleShot(5000, &box, [&box] {
+                ADD_FAILURE() << "the message stayed up";
+                box.reject();
+            });
+            box.exec();
+        }
+    } prompts;
+    CZelvoraApp zelvora(prompts);
+    prompts.whileShown = [&zelvora] { zelvora.CloseFromOutside(); };
+    CCommandLineInfo commandLine;
+    commandLine.shellCommand = CCommandLineInfo::Shell::FileOpen;
+    commandLine.fileName = "/nonexistent/zelvora-test.zel";
+    EXPECT_FALSE(zelvora.InitInstance(commandLine));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ShellBadFiles,
