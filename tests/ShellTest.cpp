@@ -930,6 +930,10 @@ TEST(CaptionBar, MinimizesClosesAndFollowsTheCaption)
 TEST(Translations, EveryTextInTheCodeHasItsChinese)
 {
     const QRegularExpression shown(QStringLiteral(R"re(\b(?:tr\(|translate\("(\w+)",\s*)"((?:[^"\\]|\\.)*)")re"));
+    // A member function's definition, at the start of a line: tr() in its
+    // body speaks for its class, as Qt's own tools read it.
+    const QRegularExpression definition(QStringLiteral(R"re(^\w[^\n(]*?\b(\w+)::~?\w+\()re"),
+                                        QRegularExpression::MultilineOption);
     int found = 0;
     for (const char* folder : {"app", "view"}) {
         const QDir sources(QStringLiteral(ZELVORA_SOURCE_DIR "/") + QLatin1String(folder));
@@ -938,9 +942,14 @@ TEST(Translations, EveryTextInTheCodeHasItsChinese)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QString code = QString::fromUtf8(file.readAll());
             for (const QRegularExpressionMatch& match : shown.globalMatch(code)) {
-                // tr() speaks for the file's class: CZelvoraView in ZelvoraView.cpp.
-                const QString context = match.captured(1).isEmpty() ? QFileInfo(name).baseName().prepend(u'C')
-                                                                     : match.captured(1);
+                QString context = match.captured(1);
+                if (context.isEmpty()) {
+                    for (const QRegularExpressionMatch& enclosing : definition.globalMatch(code)) {
+                        if (enclosing.capturedStart() > match.capturedStart())
+                            break;
+                        context = enclosing.captured(1);
+                    }
+                }
                 const QByteArray source = match.captured(2).replace(QStringLiteral("\\n"), QStringLiteral("\n")).toUtf8();
                 const QString chinese = QCoreApplication::translate(context.toUtf8().constData(), source.constData());
                 EXPECT_NE(chinese, QString::fromUtf8(source)) << name.toStdString() << ": " << source.constData();

@@ -114,10 +114,9 @@ wait_for_window() { # NAME: prints the id of the first visible X window of that 
     return 1
 }
 
-wait_for_exit() { # PID SECONDS: the exit status, or 124 when it is still running then
-    for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$1" 2>/dev/null && return 124
-    status=0
-    wait "$1" || status=$?
+wait_for_exit() { # SECONDS: the game's exit status, or 124 when it is still running then
+    for _ in $(seq $(($1 * 10))); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$GAME_PID" 2>/dev/null && return 124
+    await_game
     return "$status"
 }

@@ -46,7 +46,6 @@ start_desktop bare
 GAME_PID=$!
 wait_for_window Zelvora >/dev/null || fail "the packaged game showed no window"
 kill -TERM "$GAME_PID"
-wait_for_exit "$GAME_PID" 10 || fail "the packaged game did not end cleanly"
-GAME_PID=
+wait_for_exit 10 || fail "the packaged game did not end cleanly"
 
 echo "1 passed, 0 failed"

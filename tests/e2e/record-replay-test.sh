@@ -33,8 +33,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     fi
 done
 wmctrl -c Zelvora
-wait_for_exit "$GAME_PID" 10 || fail "closing the window did not end the game with status 0 ($?)"
-GAME_PID=
+wait_for_exit 10 || fail "closing the window did not end the game with status 0 ($?)"
 
 head -n 1 "$RECORDING" | grep -q "^# Zelvora .* recording$" || fail "the recording names no program"
 steps=$(grep -c '^step$' "$RECORDING")
@@ -78,7 +77,6 @@ done
 grep -q "the replay ended after $steps steps" "$WORK/game.log" || fail "the replay did not reach its end"
 ! grep -q "diverged" "$WORK/game.log" || fail "the replay diverged"
 wmctrl -c Zelvora
-wait_for_exit "$GAME_PID" 10 || fail "the replay's window did not close with status 0"
-GAME_PID=
+wait_for_exit 10 || fail "the replay's window did not close with status 0"
 
 echo "1 passed, 0 failed"

@@ -60,8 +60,7 @@ for _ in 1 2 3 4; do
         break
     fi
     kill -TERM "$GAME_PID"
-    wait_for_exit "$GAME_PID" 10 || fail "SIGTERM did not end the game with status 0"
-    GAME_PID=
+    wait_for_exit 10 || fail "SIGTERM did not end the game with status 0"
 done
 [ -n "$placed" ] || fail "weston put the window under its panel in four starts"
 fixed_size || fail "the window's outer size is ${width}x$height, not 800x600"
@@ -92,8 +91,7 @@ fighter_shown first || fighter_shown second || fail "no fighter in the window"
 
 echo "ending by a signal under Wayland saves the profile"
 kill -TERM "$GAME_PID"
-wait_for_exit "$GAME_PID" 10 || fail "SIGTERM did not end the game with status 0"
-GAME_PID=
+wait_for_exit 10 || fail "SIGTERM did not end the game with status 0"
 grep -q "game.zel" "$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Zelvora.ini" ||
     fail "the recent-file list was not saved"
 

@@ -164,8 +164,7 @@ else
     sleep 0.3
     xdotool key x
 fi
-wait_for_exit "$GAME_PID" 10 || fail "the game did not end with status 0 ($?)"
-GAME_PID=
+wait_for_exit 10 || fail "the game did not end with status 0 ($?)"
 
 mkfifo "$WORK/a-fifo"
 for bad in "no-such-file:No such file or directory" "a-fifo:it is not a regular file"; do
