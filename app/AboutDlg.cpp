@@ -1,5 +1,7 @@
 #include "AboutDlg.h"
 
+#include "CaptionBar.h"
+
 #include <QFontMetrics>
 #include <QShowEvent>
 #include <QWindow>
@@ -33,10 +35,15 @@ CAboutDlg::CAboutDlg(const tables::DialogTemplate& dialog, QWidget* owner)
     setWindowTitle(dialog.caption);
     const QFont font = DialogFont(dialog);
     setFont(font);
-    setFixedSize(MapDialogRect(font, QRect(0, 0, dialog.width, dialog.height)).size());
+    // The template lays out the box's client area, which a title bar of the
+    // box's own pushes down.
+    if (CCaptionBar::Needed())
+        CCaptionBar::Install(this, Qt::Dialog, CCaptionBar::Buttons::CloseOnly);
+    const QPoint client(0, contentsMargins().top());
+    setFixedSize(MapDialogRect(font, QRect(0, 0, dialog.width, dialog.height)).size() + QSize(0, client.y()));
 
     for (const tables::DialogItem& item : dialog.items) {
-        const QRect place = MapDialogRect(font, QRect(item.x, item.y, item.width, item.height));
+        const QRect place = MapDialogRect(font, QRect(item.x, item.y, item.width, item.height)).translated(client);
         if (item.kind == QLatin1String("icon")) {
             // An icon control takes the icon's own size at its place.
             const QImage icon = QImageReader(QStringLiteral(":/icon/%1").arg(item.icon), "ico").read();

@@ -1,6 +1,7 @@
 #include "CaptionBar.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -26,11 +27,30 @@ QToolButton* MakeButton(QWidget* bar, QStyle::StandardPixmap icon)
 
 } // namespace
 
-CCaptionBar::CCaptionBar(QWidget* window)
-    : QWidget(window), m_minimize(MakeButton(this, QStyle::SP_TitleBarMinButton)),
-      m_close(MakeButton(this, QStyle::SP_TitleBarCloseButton))
+bool CCaptionBar::Needed()
 {
-    connect(m_minimize, &QToolButton::clicked, window, &QWidget::showMinimized);
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+CCaptionBar* CCaptionBar::Install(QWidget* window, Qt::WindowType type, Buttons buttons)
+{
+    // Qt drops the frameless hint when a minimize hint comes with it, so the
+    // window asks for nothing else: the bar brings its own buttons.
+    window->setWindowFlags(type | Qt::FramelessWindowHint);
+    auto* bar = new CCaptionBar(window, buttons);
+    const int height = bar->sizeHint().height();
+    window->setContentsMargins(0, height, 0, 0);
+    bar->setGeometry(0, 0, window->width(), height);
+    return bar;
+}
+
+CCaptionBar::CCaptionBar(QWidget* window, Buttons buttons)
+    : QWidget(window), m_close(MakeButton(this, QStyle::SP_TitleBarCloseButton))
+{
+    if (buttons == Buttons::MinimizeAndClose) {
+        m_minimize = MakeButton(this, QStyle::SP_TitleBarMinButton);
+        connect(m_minimize, &QToolButton::clicked, window, &QWidget::showMinimized);
+    }
     connect(m_close, &QToolButton::clicked, window, &QWidget::close);
     window->installEventFilter(this);
 }
@@ -48,6 +68,9 @@ bool CCaptionBar::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WindowIconChange:
         case QEvent::ActivationChange:
             update();
+            break;
+        case QEvent::Resize:
+            resize(window()->width(), height());
             break;
         default:
             break;
@@ -89,5 +112,6 @@ void CCaptionBar::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int side = height() - 2;
     m_close->setGeometry(width() - side - 1, 0, side, side);
-    m_minimize->setGeometry(width() - 2 * side - 1, 0, side, side);
+    if (m_minimize)
+        m_minimize->setGeometry(width() - 2 * side - 1, 0, side, side);
 }

@@ -44,10 +44,8 @@ void CMainFrame::PreCreateWindow()
     // resizes nor maximizes. Under Wayland the border is the program's own
     // to draw, and Qt's would offer to maximize: the frame draws its title
     // bar itself there.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        m_caption = new CCaptionBar(this);
-        setContentsMargins(0, m_caption->sizeHint().height(), 0, 0);
+    if (CCaptionBar::Needed()) {
+        CCaptionBar::Install(this, Qt::Window, CCaptionBar::Buttons::MinimizeAndClose);
     } else {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -85,8 +83,6 @@ void CMainFrame::showEvent(QShowEvent* event)
 void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (m_caption)
-        m_caption->setGeometry(0, 0, width(), contentsMargins().top());
     FitOuterSize();
 }
 

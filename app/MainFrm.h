@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class CCaptionBar;
 class CZelvoraView;
 class QLabel;
 class QStyle;
@@ -56,7 +55,6 @@ private:
 
     const tables::ResourceSet& m_resources;
     CCommandTarget& m_commands;
-    CCaptionBar* m_caption = nullptr;
     CZelvoraView* m_view = nullptr;
     QLabel* m_messagePane = nullptr;
     std::array<QLabel*, 3> m_indicatorPanes{};

@@ -1,5 +1,7 @@
 #include "Prompts.h"
 
+#include "CaptionBar.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -88,5 +90,8 @@ std::optional<QByteArray> CDialogPrompts::AskSavePath(QWidget* parent)
 
 void CDialogPrompts::ShowError(QWidget* parent, const QString& caption, const QString& message)
 {
-    QMessageBox::critical(parent, caption, message);
+    QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok, parent);
+    if (CCaptionBar::Needed())
+        CCaptionBar::Install(&box, Qt::Dialog, CCaptionBar::Buttons::CloseOnly);
+    box.exec();
 }

@@ -895,33 +895,50 @@ TEST_F(ShellTest, AProfileThatCannotBeWrittenIsReportedAndNothingElse)
     EXPECT_TRUE(QFileInfo(blocker).isFile());
 }
 
-// The title bar that the frame draws itself under Wayland: a minimize and a
-// close button that leave the keyboard with the game, and the window's
-// caption, drawn again when it changes.
-TEST(CaptionBar, MinimizesClosesAndFollowsTheCaption)
+// The title bar that windows draw themselves under Wayland: only the buttons
+// asked for, none taking the keyboard from the game; the window's caption,
+// drawn again when it changes; the bar across the window's top, above its
+// contents, at every width.
+TEST(CaptionBar, OffersItsButtonsAndFollowsTheWindow)
 {
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Zelvora"));
-    auto* bar = new CCaptionBar(&window);
-    window.resize(400, 300);
-    bar->setGeometry(0, 0, 400, bar->sizeHint().height());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Case {
+        CCaptionBar::Buttons buttons;
+        int count;
+    };
+    for (const Case& c : {Case{CCaptionBar::Buttons::MinimizeAndClose, 2}, Case{CCaptionBar::Buttons::CloseOnly, 1}}) {
+        SCOPED_TRACE(c.count);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Zelvora"));
+        window.resize(400, 300);
+        CCaptionBar* bar = CCaptionBar::Install(&window, Qt::Window, c.buttons);
+        EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    EXPECT_EQ(bar->findChildren<QToolButton*>().size(), 2);
-    for (QToolButton* button : {bar->MinimizeButton(), bar->CloseButton()})
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(bar->geometry(), QRect(0, 0, 400, bar->sizeHint().height()));
+        EXPECT_EQ(window.contentsRect().top(), bar->height());
+        window.resize(500, 300);
+        EXPECT_EQ(bar->width(), 500);
+        EXPECT_EQ(bar->CloseButton()->geometry().right(), 500 - 2);
 
-    const QImage before = bar->grab().toImage();
-    window.setWindowTitle(QStringLiteral("Zelvora - a much longer caption"));
-    QApplication::processEvents();
-    EXPECT_NE(bar->grab().toImage(), before);
+        const auto buttons = bar->findChildren<QToolButton*>();
+        EXPECT_EQ(buttons.size(), c.count);
+        for (QToolButton* button : buttons)
+            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
 
-    QTest::mouseClick(bar->MinimizeButton(), Qt::LeftButton);
-    EXPECT_TRUE(window.isMinimized());
-    window.showNormal();
-    QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
-    EXPECT_FALSE(window.isVisible());
+        const QImage before = bar->grab().toImage();
+        window.setWindowTitle(QStringLiteral("Zelvora - a much longer caption"));
+        QApplication::processEvents();
+        EXPECT_NE(bar->grab().toImage(), before);
+
+        if (QToolButton* minimize = bar->MinimizeButton()) {
+            QTest::mouseClick(minimize, Qt::LeftButton);
+            EXPECT_TRUE(window.isMinimized());
+            window.showNormal();
+        }
+        QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
+        EXPECT_FALSE(window.isVisible());
+    }
 }
 
 // Every text the program shows is written in English in its code and shown

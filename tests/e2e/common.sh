@@ -4,6 +4,8 @@
 #   start_desktop bare     a bare X server (Xvfb)
 #   start_desktop openbox  Xvfb with openbox as window manager
 #   start_desktop weston   weston's headless Wayland compositor
+#   start_desktop weston-on-x  weston inside Xvfb, which passes on the X
+#                          server's pointer and keys: input for Wayland
 
 WORK=$(mktemp -d)
 GAME_PID=
@@ -57,6 +59,15 @@ red_pixels() { # IMAGE REGION FORMAT
         -separate -evaluate-sequence min -format "$3" info: 2>/dev/null
 }
 
+# The buttons at the right end of a title bar (a region WxH+X+Y of a
+# screenshot): its dark glyphs, run together column by column, make one
+# group a button.
+title_buttons() { # IMAGE REGION
+    convert "$1" -crop "$2" +repage -colorspace Gray \
+        -threshold 85% -negate -scale "$(echo "$2" | cut -dx -f1)x1!" -threshold 1% -morphology Close Rectangle:7x1 txt:- |
+        awk 'NR > 1 { glyph = ($0 ~ /FFFFFF/); if (glyph && !before) groups++; before = glyph } END { print groups + 0 }'
+}
+
 start_x_server() {
     # Xvfb picks a free display number itself and writes it out, so that
     # tests running side by side never race for one.
@@ -90,19 +101,36 @@ start_desktop() { # KIND
         return 1
         ;;
     weston)
-        export XDG_RUNTIME_DIR="$WORK/runtime"
-        mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
         unset DISPLAY
-        export WAYLAND_DISPLAY="zelvora-test-$$"
-        weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --use-pixman --debug \
-            --width=1024 --height=768 --idle-time=0 >"$WORK/weston.log" 2>&1 &
-        DESKTOP_PIDS="$DESKTOP_PIDS $!"
-        export QT_QPA_PLATFORM=wayland
-        for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0; sleep 0.1; done
-        echo "FAIL: weston did not start" >&2
-        return 1
+        start_weston headless
+        ;;
+    weston-on-x)
+        # weston's window covers the X screen from its corner, so the X
+        # server's coordinates are weston's.
+        start_x_server && start_weston x11
         ;;
     esac
+}
+
+start_weston() { # BACKEND
+    export XDG_RUNTIME_DIR="$WORK/runtime"
+    mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+    export WAYLAND_DISPLAY="zelvora-test-$$"
+    weston --backend="$1-backend.so" --socket="$WAYLAND_DISPLAY" --use-pixman --debug \
+        --width=1024 --height=768 --idle-time=0 >"$WORK/weston.log" 2>&1 &
+    DESKTOP_PIDS="$DESKTOP_PIDS $!"
+    export QT_QPA_PLATFORM=wayland
+    for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0; sleep 0.1; done
+    echo "FAIL: weston did not start" >&2
+    return 1
+}
+
+# Where weston shows the window of that exact title: prints its left, top,
+# right and bottom, or nothing while it shows no such window.
+wayland_window() { # TITLE
+    timeout 10 weston-debug scene-graph 2>/dev/null | awk -v title="$1" '
+        index($0, "top-level window \047" title "\047 of") { found = 1; next }
+        found && /position:/ { sub(/->/, ""); gsub(/[(),]/, " "); print $2, $3, $4, $5; exit }'
 }
 
 wait_for_window() { # NAME: prints the id of the first visible X window of that exact name

@@ -71,11 +71,8 @@ shot second
 caption=$(convert "$WORK/first.png" -crop "200x24+$((left + 300))+$((top + 3))" +repage -colorspace Gray \
     -threshold 85% -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
 [ "$caption" -ge 20 ] || fail "no caption in the window's title bar"
-# Minimize and close, and no maximize: the glyphs at the title bar's right
-# end, run together column by column, make two groups.
-buttons=$(convert "$WORK/first.png" -crop "100x22+$((left + 700))+$((top + 2))" +repage -colorspace Gray \
-    -threshold 85% -negate -scale '100x1!' -threshold 1% -morphology Close Rectangle:7x1 txt:- |
-    awk 'NR > 1 { glyph = ($0 ~ /FFFFFF/); if (glyph && !before) groups++; before = glyph } END { print groups + 0 }')
+# Minimize and close, and no maximize.
+buttons=$(title_buttons "$WORK/first.png" "100x22+$((left + 700))+$((top + 2))")
 [ "$buttons" -eq 2 ] || fail "the title bar has $buttons buttons, not minimize and close"
 
 # The sky scrolls and the fighter's red wing tips show.
