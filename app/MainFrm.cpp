@@ -7,7 +7,6 @@
 #include "view/ZelvoraView.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
