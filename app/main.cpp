@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -104,15 +105,44 @@ void LoadTranslations(QApplication& application)
     QApplication::installTranslator(new CTableTranslator(&application));
 }
 
+// The interface's Chinese faces, in order of preference: the original's own
+// (its Chinese name, 新細明體, is fontconfig's too), then the one Debian
+// ships. Named outright: fontconfig's choice for Chinese may be a
+// Simplified face.
+constexpr const char* kInterfaceFaces[] = {"PMingLiU", "AR PL UMing TW"};
+
+// Reads fontconfig's configuration and font caches, some 14 ms that the
+// status bar's first text would otherwise wait for, and names the first of
+// the interface's faces that is installed, or none. Given a list, Qt would
+// look up each missing face and sort every installed font for its fallbacks
+// before it settles on one.
+std::string FirstInstalledFace()
+{
+    FcInit();
+    for (const char* face : kInterfaceFaces) {
+        FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, face, nullptr);
+        FcObjectSet* properties = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* fonts = pattern && properties ? FcFontList(nullptr, pattern, properties) : nullptr;
+        const bool installed = fonts && fonts->nfont > 0;
+        if (fonts)
+            FcFontSetDestroy(fonts);
+        if (properties)
+            FcObjectSetDestroy(properties);
+        if (pattern)
+            FcPatternDestroy(pattern);
+        if (installed)
+            return face;
+    }
+    return {};
+}
+
 // The first text waits for Qt's font database and for the fallback lists of
 // the chosen face, some 6 ms of reading and sorting every installed font.
 // A helper asks for both while the window's tables and menus are made: the
 // database is shared between threads, behind a lock of its own.
-std::jthread LookUpFontsAhead(std::jthread& fontconfigStart, const QFont& font)
+std::jthread LookUpFontsAhead(const QFont& font)
 {
-    return std::jthread([&fontconfigStart, font] {
-        // fontconfig's own set-up is under way already; it is not read twice.
-        fontconfigStart.join();
+    return std::jthread([font] {
         const QFontMetrics metrics(font);
         metrics.height();
         // Chinese text has a face of its own: a Han character looks it up.
@@ -146,10 +176,8 @@ int main(int argc, char** argv)
     // The sky is decoded while Qt starts up, off the first paint's way.
     resources::DecodeAhead(IDB_BACKGROUND);
 
-    // fontconfig's first use reads its configuration and font caches, some
-    // 14 ms that the status bar's first text would wait for; here they are
-    // read while the display is checked and Qt starts up.
-    std::jthread fontconfigStart(FcInit);
+    // While the display is checked and Qt starts up.
+    std::future<std::string> interfaceFace = std::async(std::launch::async, FirstInstalledFace);
 
     // Both are settled before the window opens: a recording that cannot be
     // made, or a replay that cannot be played, ends the start at once.
@@ -182,17 +210,16 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(ZELVORA_APP_ID));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
     LoadTranslations(application);
-    // Named outright: fontconfig's choice for Chinese may be a Simplified face.
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("新細明體"), QStringLiteral("PMingLiU"), QStringLiteral("AR PL UMing TW"),
-                      font.family()});
+    if (const std::string face = interfaceFace.get(); !face.empty())
+        font.setFamilies({QString::fromStdString(face)});
     // Unhinted: to hint the Ming face, FreeType's autohinter first measures
     // some fifty sample ideographs and walks its whole character map, which
     // costs 3 MB of the font's pages and milliseconds at start, and its thin
     // strokes look the same at menu sizes either way.
     font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
-    const std::jthread fontLookUp = LookUpFontsAhead(fontconfigStart, font);
+    const std::jthread fontLookUp = LookUpFontsAhead(font);
 
     CDialogPrompts prompts;
     static CZelvoraApp* running = nullptr;
