@@ -34,6 +34,7 @@
 #include <unistd.h>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,9 +62,24 @@ bool WaylandAnswers(const char* name)
     return answers;
 }
 
-// Why no window can be shown, or nothing when one can. Qt would abort with
-// a core dump where this returns a plain message.
-QString MissingDisplay()
+void WriteText(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
+void ExplainMissingDisplay(const QString& reason)
+{
+    WriteText(stderr, QStringLiteral("zelvora: cannot show the game window: %1\n").arg(reason));
+}
+
+// Connecting to an X server takes milliseconds, which the start spends only
+// once Qt has failed to.
+enum class X11Check { Skip, Connect };
+
+// Why no window can be shown, or nothing when one can (or, without the X11
+// check, when only an X server can tell).
+QString MissingDisplay(X11Check x11Check)
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool platformSet = platform && *platform;
@@ -82,6 +98,8 @@ QString MissingDisplay()
     }
     if (!x11 || !*x11)
         return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (x11Check == X11Check::Skip)
+        return {};
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool refused = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
@@ -89,6 +107,61 @@ QString MissingDisplay()
         return QStringLiteral("cannot connect to the X display '%1'").arg(QString::fromLocal8Bit(x11));
     return {};
 }
+
+// Qt ends a start whose display it cannot reach with a core dump. While Qt
+// connects, what it says is held back: if it gives up for want of a
+// display, the program says why in its own words and ends with status 1;
+// otherwise the held messages go out as Qt would have written them.
+class DisplayFailureMessage {
+public:
+    DisplayFailureMessage() { s_qtHandler = qInstallMessageHandler(&HoldOrExplain); }
+    DisplayFailureMessage(const DisplayFailureMessage&) = delete;
+    DisplayFailureMessage& operator=(const DisplayFailureMessage&) = delete;
+    ~DisplayFailureMessage() { Release(); }
+
+    // Qt's messages go out again, the held ones first.
+    static void Release()
+    {
+        if (!s_qtHandler)
+            return;
+        qInstallMessageHandler(s_qtHandler);
+        for (const Held& message : s_held) {
+            const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
+                                             message.category.constData());
+            s_qtHandler(message.type, context, message.text);
+        }
+        s_held.clear();
+        s_qtHandler = nullptr;
+    }
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray file, function, category;
+        int line;
+        QString text;
+    };
+
+    static void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type != QtFatalMsg) {
+            s_held.push_back({type, context.file, context.function, context.category, context.line, text});
+            return;
+        }
+        if (const QString missing = MissingDisplay(X11Check::Connect); !missing.isEmpty()) {
+            ExplainMissingDisplay(missing);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        // Some other cause: Qt's own words, and its end.
+        const QtMessageHandler qtHandler = s_qtHandler;
+        Release();
+        qtHandler(type, context, text);
+    }
+
+    static inline QtMessageHandler s_qtHandler = nullptr;
+    static inline std::vector<Held> s_held;
+};
 
 void LoadTranslations(QApplication& application)
 {
@@ -150,12 +223,6 @@ std::jthread LookUpFontsAhead(const QFont& font)
     });
 }
 
-void WriteText(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -199,12 +266,13 @@ int main(int argc, char** argv)
         }
     }
 
-    if (const QString missing = MissingDisplay(); !missing.isEmpty()) {
-        WriteText(stderr, QStringLiteral("zelvora: cannot show the game window: %1\n").arg(missing));
+    if (const QString missing = MissingDisplay(X11Check::Skip); !missing.isEmpty()) {
+        ExplainMissingDisplay(missing);
         return 1;
     }
-
+    DisplayFailureMessage displayFailure;
     QApplication application(argc, argv);
+    displayFailure.Release();
     QApplication::setApplicationName(CZelvoraApp::ApplicationName());
     QApplication::setOrganizationName(CZelvoraApp::RegistryKey());
     QGuiApplication::setDesktopFileName(QStringLiteral(ZELVORA_APP_ID));
