@@ -1,6 +1,7 @@
 // zelvora: the game in its window.
 
 #include "CommandLine.h"
+#include "DisplayCheck.h"
 #include "Prompts.h"
 #include "ResourceTables.h"
 #include "SignalCloser.h"
@@ -20,7 +21,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <xcb/xcb.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
@@ -29,139 +29,16 @@
 #include <cstring>
 #include <future>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <memory>
 #include <thread>
-#include <vector>
 
 namespace {
-
-// Whether a Wayland compositor answers at `name`, which is a socket's path
-// or its name in XDG_RUNTIME_DIR.
-bool WaylandAnswers(const char* name)
-{
-    std::string path = name;
-    if (path.front() != '/') {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (!runtime || !*runtime)
-            return false;
-        path = std::string(runtime) + '/' + path;
-    }
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return answers;
-}
 
 void WriteText(FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
 }
-
-void ExplainMissingDisplay(const QString& reason)
-{
-    WriteText(stderr, QStringLiteral("zelvora: cannot show the game window: %1\n").arg(reason));
-}
-
-// Connecting to an X server takes milliseconds, which the start spends only
-// once Qt has failed to.
-enum class X11Check { Skip, Connect };
-
-// Why no window can be shown, or nothing when one can (or, without the X11
-// check, when only an X server can tell).
-QString MissingDisplay(X11Check x11Check)
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool platformSet = platform && *platform;
-    const bool wantsWayland = platformSet && std::strncmp(platform, "wayland", 7) == 0;
-    if (platformSet && !wantsWayland && std::strncmp(platform, "xcb", 3) != 0)
-        return {};
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* x11 = std::getenv("DISPLAY");
-    if (wantsWayland || (!platformSet && wayland && *wayland)) {
-        const char* socket = wayland && *wayland ? wayland : "wayland-0";
-        if (WaylandAnswers(socket))
-            return {};
-        // Qt falls back to X11 only when no platform was asked for.
-        if (wantsWayland || !x11 || !*x11)
-            return QStringLiteral("cannot connect to the Wayland display '%1'").arg(QString::fromLocal8Bit(socket));
-    }
-    if (!x11 || !*x11)
-        return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
-    if (x11Check == X11Check::Skip)
-        return {};
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool refused = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (refused)
-        return QStringLiteral("cannot connect to the X display '%1'").arg(QString::fromLocal8Bit(x11));
-    return {};
-}
-
-// Qt ends a start whose display it cannot reach with a core dump. While Qt
-// connects, what it says is held back: if it gives up for want of a
-// display, the program says why in its own words and ends with status 1;
-// otherwise the held messages go out as Qt would have written them.
-class DisplayFailureMessage {
-public:
-    DisplayFailureMessage() { s_qtHandler = qInstallMessageHandler(&HoldOrExplain); }
-    DisplayFailureMessage(const DisplayFailureMessage&) = delete;
-    DisplayFailureMessage& operator=(const DisplayFailureMessage&) = delete;
-    ~DisplayFailureMessage() { Release(); }
-
-    // Qt's messages go out again, the held ones first.
-    static void Release()
-    {
-        if (!s_qtHandler)
-            return;
-        qInstallMessageHandler(s_qtHandler);
-        for (const Held& message : s_held) {
-            const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
-                                             message.category.constData());
-            s_qtHandler(message.type, context, message.text);
-        }
-        s_held.clear();
-        s_qtHandler = nullptr;
-    }
-
-private:
-    struct Held {
-        QtMsgType type;
-        QByteArray file, function, category;
-        int line;
-        QString text;
-    };
-
-    static void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (type != QtFatalMsg) {
-            s_held.push_back({type, context.file, context.function, context.category, context.line, text});
-            return;
-        }
-        if (const QString missing = MissingDisplay(X11Check::Connect); !missing.isEmpty()) {
-            ExplainMissingDisplay(missing);
-            std::fflush(stderr);
-            std::_Exit(1);
-        }
-        // Some other cause: Qt's own words, and its end.
-        const QtMessageHandler qtHandler = s_qtHandler;
-        Release();
-        qtHandler(type, context, text);
-    }
-
-    static inline QtMessageHandler s_qtHandler = nullptr;
-    static inline std::vector<Held> s_held;
-};
 
 void LoadTranslations(QApplication& application)
 {

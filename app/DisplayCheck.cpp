@@ -1,0 +1,115 @@
+#include "DisplayCheck.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether a Wayland compositor answers at `name`, which is a socket's path
+// or its name in XDG_RUNTIME_DIR.
+bool WaylandAnswers(const char* name)
+{
+    std::string path = name;
+    if (path.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime)
+            return false;
+        path = std::string(runtime) + '/' + path;
+    }
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
+}
+
+} // namespace
+
+void ExplainMissingDisplay(const QString& reason)
+{
+    const QByteArray text = QStringLiteral("zelvora: cannot show the game window: %1\n").arg(reason).toLocal8Bit();
+    std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
+}
+
+QString MissingDisplay(X11Check x11Check)
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool platformSet = platform && *platform;
+    const bool wantsWayland = platformSet && std::strncmp(platform, "wayland", 7) == 0;
+    if (platformSet && !wantsWayland && std::strncmp(platform, "xcb", 3) != 0)
+        return {};
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if (wantsWayland || (!platformSet && wayland && *wayland)) {
+        const char* socket = wayland && *wayland ? wayland : "wayland-0";
+        if (WaylandAnswers(socket))
+            return {};
+        // Qt falls back to X11 only when no platform was asked for.
+        if (wantsWayland || !x11 || !*x11)
+            return QStringLiteral("cannot connect to the Wayland display '%1'").arg(QString::fromLocal8Bit(socket));
+    }
+    if (!x11 || !*x11)
+        return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (x11Check == X11Check::Skip)
+        return {};
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool refused = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    if (refused)
+        return QStringLiteral("cannot connect to the X display '%1'").arg(QString::fromLocal8Bit(x11));
+    return {};
+}
+
+DisplayFailureMessage::DisplayFailureMessage()
+{
+    s_qtHandler = qInstallMessageHandler(&HoldOrExplain);
+}
+
+DisplayFailureMessage::~DisplayFailureMessage()
+{
+    Release();
+}
+
+void DisplayFailureMessage::Release()
+{
+    if (!s_qtHandler)
+        return;
+    qInstallMessageHandler(s_qtHandler);
+    for (const Held& message : s_held) {
+        const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
+                                         message.category.constData());
+        s_qtHandler(message.type, context, message.text);
+    }
+    s_held.clear();
+    s_qtHandler = nullptr;
+}
+
+void DisplayFailureMessage::HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        s_held.push_back({type, context.file, context.function, context.category, context.line, text});
+        return;
+    }
+    if (const QString missing = MissingDisplay(X11Check::Connect); !missing.isEmpty()) {
+        ExplainMissingDisplay(missing);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    // Some other cause: Qt's own words, and its end.
+    const QtMessageHandler qtHandler = s_qtHandler;
+    Release();
+    qtHandler(type, context, text);
+}
