@@ -98,10 +98,16 @@ int CMainFrame::OnCreate()
         trace::Write("Failed to create status bar\n");
         return -1;
     }
+    // The lights' X round trips need not hold up the first frame.
+    connect(m_view, &CZelvoraView::firstFramePainted, this, &CMainFrame::WatchLockLights, Qt::QueuedConnection);
+    return 0;
+}
+
+void CMainFrame::WatchLockLights()
+{
     m_lockLights = new CLockLightWatcher(this);
     connect(m_lockLights, &CLockLightWatcher::changed, this, &CMainFrame::UpdateIndicators);
     UpdateIndicators(m_lockLights->State());
-    return 0;
 }
 
 bool CMainFrame::SetIndicators(const std::array<int, 4>& paneIds)

@@ -48,6 +48,7 @@ private:
     void CreateAccelerators();
     bool SetIndicators(const std::array<int, 4>& paneIds);
     void FitOuterSize();
+    void WatchLockLights();
     void UpdateIndicators(LockState state);
     // A menu item's prompt; for none, the note of a recording or replay
     // where there is one, else the idle text.

@@ -166,14 +166,17 @@ void CZelvoraView::OnDraw(CSurface& target)
     // one; any other paint is written as such.
     if (m_recorder && m_paintedOnce && !m_paintingStep)
         m_recorder->Paint();
+    const bool first = !m_paintedOnce;
     m_paintedOnce = true;
     frame::Paint(m_game, m_scrollY, target);
-    if (m_reportTiming && !m_firstFramePainted) {
-        m_firstFramePainted = true;
+    if (!first)
+        return;
+    if (m_reportTiming) {
         const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
         std::fprintf(stderr, "zelvora: first frame at %lld ms\n",
                      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count()));
     }
+    emit firstFramePainted();
 }
 
 void CZelvoraView::timerEvent(QTimerEvent* event)

@@ -50,6 +50,8 @@ public:
 signals:
     // A line for the status bar about a recording or a replay.
     void statusNote(const QString& note);
+    // Once, when the first frame has been composed.
+    void firstFramePainted();
 
 protected:
     void OnTimer(std::uint32_t timerId);
@@ -93,6 +95,5 @@ private:
     // With ZELVORA_TIMING=1 the view reports, on standard error, when its
     // first frame was painted and at the end how evenly the timer ticked.
     bool m_reportTiming = false;
-    bool m_firstFramePainted = false;
     TickStatistics m_ticks;
 };
