@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <string>
@@ -100,6 +101,65 @@ std::jthread LookUpFontsAhead(const QFont& font)
     });
 }
 
+// The game from its first window to its end: the status to exit with.
+int Play(QApplication& application, const CCommandLineInfo& info, std::unique_ptr<script::Recorder> recorder,
+         const std::string& interfaceFace)
+{
+    QApplication::setApplicationName(CZelvoraApp::ApplicationName());
+    QApplication::setOrganizationName(CZelvoraApp::RegistryKey());
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZELVORA_APP_ID));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
+    LoadTranslations(application);
+    QFont font = QApplication::font();
+    if (!interfaceFace.empty())
+        font.setFamilies({QString::fromStdString(interfaceFace)});
+    // Unhinted: to hint the Ming face, FreeType's autohinter first measures
+    // some fifty sample ideographs and walks its whole character map, which
+    // costs 3 MB of the font's pages and milliseconds at start, and its thin
+    // strokes look the same at menu sizes either way.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QApplication::setFont(font);
+    const std::jthread fontLookUp = LookUpFontsAhead(font);
+
+    CDialogPrompts prompts;
+    static CZelvoraApp* running = nullptr;
+    CZelvoraApp zelvora(prompts);
+    CSignalCloser closer([&zelvora] { zelvora.CloseFromOutside(); });
+    if (!zelvora.InitInstance(info))
+        return 1;
+    CZelvoraView* view = zelvora.MainFrame()->View();
+    if (recorder)
+        view->StartRecording(std::move(recorder));
+    if (!info.replayPath.isEmpty() && !view->StartReplay(info.replayPath.toStdString())) {
+        std::fprintf(stderr, "zelvora: cannot open the replay '%s': %s\n", info.replayPath.constData(),
+                     std::strerror(errno));
+        return 1;
+    }
+    // Qt ends the process with exit() when the connection to the display
+    // breaks; the profile is saved on that way out too.
+    running = &zelvora;
+    std::atexit([] {
+        if (running)
+            running->ExitInstance();
+    });
+    const int status = QApplication::exec();
+    zelvora.ExitInstance();
+    running = nullptr;
+    return status;
+}
+
+// Qt's Wayland connection can deadlock as it is torn down, its event thread
+// waiting for a read that never comes. By then everything of the game's is
+// written and closed, so a teardown that has not ended within two seconds
+// ends the process, with the game's own status.
+void BoundTeardown(int status)
+{
+    std::thread([status] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::_Exit(status);
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,45 +210,7 @@ int main(int argc, char** argv)
     DisplayFailureMessage displayFailure;
     QApplication application(argc, argv);
     displayFailure.Release();
-    QApplication::setApplicationName(CZelvoraApp::ApplicationName());
-    QApplication::setOrganizationName(CZelvoraApp::RegistryKey());
-    QGuiApplication::setDesktopFileName(QStringLiteral(ZELVORA_APP_ID));
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
-    LoadTranslations(application);
-    QFont font = QApplication::font();
-    if (const std::string face = interfaceFace.get(); !face.empty())
-        font.setFamilies({QString::fromStdString(face)});
-    // Unhinted: to hint the Ming face, FreeType's autohinter first measures
-    // some fifty sample ideographs and walks its whole character map, which
-    // costs 3 MB of the font's pages and milliseconds at start, and its thin
-    // strokes look the same at menu sizes either way.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    QApplication::setFont(font);
-    const std::jthread fontLookUp = LookUpFontsAhead(font);
-
-    CDialogPrompts prompts;
-    static CZelvoraApp* running = nullptr;
-    CZelvoraApp zelvora(prompts);
-    CSignalCloser closer([&zelvora] { zelvora.CloseFromOutside(); });
-    if (!zelvora.InitInstance(info))
-        return 1;
-    CZelvoraView* view = zelvora.MainFrame()->View();
-    if (recorder)
-        view->StartRecording(std::move(recorder));
-    if (!info.replayPath.isEmpty() && !view->StartReplay(info.replayPath.toStdString())) {
-        std::fprintf(stderr, "zelvora: cannot open the replay '%s': %s\n", info.replayPath.constData(),
-                     std::strerror(errno));
-        return 1;
-    }
-    // Qt ends the process with exit() when the connection to the display
-    // breaks; the profile is saved on that way out too.
-    running = &zelvora;
-    std::atexit([] {
-        if (running)
-            running->ExitInstance();
-    });
-    const int status = QApplication::exec();
-    zelvora.ExitInstance();
-    running = nullptr;
+    const int status = Play(application, commandLine.info, std::move(recorder), interfaceFace.get());
+    BoundTeardown(status);
     return status;
 }

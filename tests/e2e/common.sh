@@ -64,7 +64,7 @@ red_pixels() { # IMAGE REGION FORMAT
 # group a button.
 title_buttons() { # IMAGE REGION
     convert "$1" -crop "$2" +repage -colorspace Gray \
-        -threshold 85% -negate -scale "$(echo "$2" | cut -dx -f1)x1!" -threshold 1% -morphology Close Rectangle:7x1 txt:- |
+        -threshold 70% -negate -scale "$(echo "$2" | cut -dx -f1)x1!" -threshold 1% -morphology Close Rectangle:7x1 txt:- |
         awk 'NR > 1 { glyph = ($0 ~ /FFFFFF/); if (glyph && !before) groups++; before = glyph } END { print groups + 0 }'
 }
 

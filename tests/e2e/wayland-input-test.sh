@@ -28,6 +28,18 @@ await_window() { # TITLE [gone]
     done
     return 1
 }
+# As await_window, once the window has kept its place and size for a
+# moment: a box may still size itself after it first shows.
+await_settled() { # TITLE
+    await_window "$1" || return 1
+    for _ in $(seq 30); do
+        was="$left $top $right $bottom"
+        sleep 0.3
+        await_window "$1" || return 1
+        [ "$left $top $right $bottom" = "$was" ] && return 0
+    done
+    return 1
+}
 # Screenshots are taken from the X server: weston fills it from its corner.
 buttons_of() { # NAME: the buttons at the right end of the title bar of the window at $left $top $right
     import -window root "$WORK/$1.png"
@@ -44,8 +56,7 @@ CLOSE=12 MINIMIZE=34 BUTTON_ROW=11
 start_game() {
     "$ZELVORA" "$WORK/game.zel" >"$WORK/game.log" 2>&1 &
     GAME_PID=$!
-    await_window Zelvora || fail "no window titled Zelvora under Wayland"
-    sleep 1
+    await_settled Zelvora || fail "no window titled Zelvora settled under Wayland"
 }
 
 echo "dragging the main window by its caption"
@@ -54,16 +65,30 @@ start_game
     fail "the window's outer size is $((right - left))x$((bottom - top)), not 800x600"
 [ "$(buttons_of main)" -eq 2 ] || fail "the main window's title bar does not offer minimize and close alone"
 from_left=$left from_top=$top
+# Focused first, by a click on its status bar: on a loaded machine a drag
+# that began with the very click that focused the window did not always
+# move it.
+click $((left + 400)) $((bottom - 8))
+sleep 0.5
 xdotool mousemove $((left + 200)) $((top + BUTTON_ROW))
 sleep 0.2
 xdotool mousedown 1
 sleep 0.3
-# weston moves the window with the pointer once the move has begun.
 for step in 1 2 3 4 5 6; do
     xdotool mousemove $((left + 200 + step * 10)) $((top + BUTTON_ROW + step * 5))
     sleep 0.05
 done
-sleep 0.2
+# weston moves the window only on pointer motion once the game has asked
+# for the move, which a loaded machine may do late: the pointer wiggles at
+# its end until the window has followed.
+for _ in $(seq 20); do
+    xdotool mousemove $((left + 261)) $((top + BUTTON_ROW + 30))
+    sleep 0.05
+    xdotool mousemove $((left + 260)) $((top + BUTTON_ROW + 30))
+    sleep 0.1
+    set -- $(wayland_window Zelvora)
+    [ $# -eq 4 ] && [ "$1" -ne "$from_left" ] && break
+done
 xdotool mouseup 1
 sleep 0.5
 await_window Zelvora || fail "the main window was lost in the drag"
@@ -72,35 +97,47 @@ await_window Zelvora || fail "the main window was lost in the drag"
 
 echo "the About box offers only to close"
 xdotool mousemove $((left + 400)) $((top + 300))
-xdotool key alt+h
-sleep 0.3
-xdotool key a
-await_window "關於 Zelvora" || fail "Alt+H, A showed no About box"
-sleep 0.5
+# A loaded machine may open the menu after the A has gone by: then the
+# menu is closed and asked for again.
+shown=
+for _ in 1 2 3; do
+    xdotool key alt+h
+    sleep 0.5
+    xdotool key a
+    if await_settled "關於 Zelvora"; then
+        shown=yes
+        break
+    fi
+    xdotool key Escape
+    sleep 0.5
+done
+[ -n "$shown" ] || fail "Alt+H, A showed no About box"
 [ "$(buttons_of about)" -eq 1 ] || fail "the About box's title bar offers more than to close"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
 await_window "關於 Zelvora" gone || fail "the About box's close button left it open"
 
 echo "minimizing the main window"
-await_window Zelvora
+await_settled Zelvora
 click $((right - MINIMIZE)) $((top + BUTTON_ROW))
 await_window Zelvora gone || fail "the minimize button left the window on the screen"
 kill -0 "$GAME_PID" || fail "minimizing ended the game"
 kill -TERM "$GAME_PID"
-wait_for_exit 10 || fail "SIGTERM did not end the game with status 0"
+wait_for_exit 10 || fail "SIGTERM did not end the game with status 0 ($?)"
 
 echo "closing the main window by its close button"
 start_game
+[ "$(buttons_of closing)" -eq 2 ] || fail "the main window's title bar does not offer minimize and close alone"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
-wait_for_exit 10 || fail "the close button did not end the game with status 0"
+wait_for_exit 10 || fail "the close button did not end the game with status 0 ($?)"
 grep -q "game.zel" "$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Zelvora.ini" ||
     fail "the recent-file list was not saved"
 
 echo "a message box offers only to close, and closing it ends the start"
+# weston may show an ended game's window a while longer.
+await_window Zelvora gone || fail "the closed game's window stayed on the screen"
 "$ZELVORA" "$WORK/no-such-file.zel" >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
-await_window Zelvora || fail "no message about the missing file under Wayland"
-sleep 0.5
+await_settled Zelvora || fail "no message about the missing file under Wayland"
 [ "$(buttons_of message)" -eq 1 ] || fail "the message box's title bar offers more than to close"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
 ended=0
