@@ -1,5 +1,7 @@
 #include "DisplayCheck.h"
 
+#include <QByteArray>
+
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,8 +43,7 @@ bool WaylandAnswers(const char* name)
 
 void ExplainMissingDisplay(const QString& reason)
 {
-    const QByteArray text = QStringLiteral("zelvora: cannot show the game window: %1\n").arg(reason).toLocal8Bit();
-    std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
+    std::fprintf(stderr, "zelvora: cannot show the game window: %s\n", qPrintable(reason));
 }
 
 QString MissingDisplay(X11Check x11Check)
@@ -73,34 +75,22 @@ QString MissingDisplay(X11Check x11Check)
     return {};
 }
 
-DisplayFailureMessage::DisplayFailureMessage()
-{
-    s_qtHandler = qInstallMessageHandler(&HoldOrExplain);
-}
+namespace {
 
-DisplayFailureMessage::~DisplayFailureMessage()
-{
-    Release();
-}
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
 
-void DisplayFailureMessage::Release()
-{
-    if (!s_qtHandler)
-        return;
-    qInstallMessageHandler(s_qtHandler);
-    for (const Held& message : s_held) {
-        const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
-                                         message.category.constData());
-        s_qtHandler(message.type, context, message.text);
-    }
-    s_held.clear();
-    s_qtHandler = nullptr;
-}
+QtMessageHandler qtHandler = nullptr;
+std::vector<HeldMessage> held;
 
-void DisplayFailureMessage::HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type != QtFatalMsg) {
-        s_held.push_back({type, context.file, context.function, context.category, context.line, text});
+        held.push_back({type, context.file, context.function, context.category, context.line, text});
         return;
     }
     if (const QString missing = MissingDisplay(X11Check::Connect); !missing.isEmpty()) {
@@ -109,7 +99,28 @@ void DisplayFailureMessage::HoldOrExplain(QtMsgType type, const QMessageLogConte
         std::_Exit(1);
     }
     // Some other cause: Qt's own words, and its end.
-    const QtMessageHandler qtHandler = s_qtHandler;
-    Release();
-    qtHandler(type, context, text);
+    const QtMessageHandler handler = qtHandler;
+    ReleaseQtMessages();
+    handler(type, context, text);
+}
+
+} // namespace
+
+void HoldQtMessages()
+{
+    qtHandler = qInstallMessageHandler(&HoldOrExplain);
+}
+
+void ReleaseQtMessages()
+{
+    if (!qtHandler)
+        return;
+    qInstallMessageHandler(qtHandler);
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
+                                         message.category.constData());
+        qtHandler(message.type, context, message.text);
+    }
+    held.clear();
+    qtHandler = nullptr;
 }

@@ -5,7 +5,6 @@
 #include "MainFrm.h"
 #include "view/ZelvoraView.h"
 
-#include <QCoreApplication>
 #include <QApplication>
 #include <QFile>
 #include <QPointer>

@@ -70,18 +70,16 @@ constexpr const char* kInterfaceFaces[] = {"PMingLiU", "AR PL UMing TW"};
 std::string FirstInstalledFace()
 {
     FcInit();
+    const std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> properties(FcObjectSetBuild(FC_FAMILY, nullptr),
+                                                                                 FcObjectSetDestroy);
     for (const char* face : kInterfaceFaces) {
-        FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, face, nullptr);
-        FcObjectSet* properties = FcObjectSetBuild(FC_FAMILY, nullptr);
-        FcFontSet* fonts = pattern && properties ? FcFontList(nullptr, pattern, properties) : nullptr;
-        const bool installed = fonts && fonts->nfont > 0;
-        if (fonts)
-            FcFontSetDestroy(fonts);
-        if (properties)
-            FcObjectSetDestroy(properties);
-        if (pattern)
-            FcPatternDestroy(pattern);
-        if (installed)
+        const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
+            FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, face, nullptr), FcPatternDestroy);
+        if (!pattern || !properties)
+            continue;
+        const std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
+            FcFontList(nullptr, pattern.get(), properties.get()), FcFontSetDestroy);
+        if (fonts && fonts->nfont > 0)
             return face;
     }
     return {};
@@ -207,9 +205,9 @@ int main(int argc, char** argv)
         ExplainMissingDisplay(missing);
         return 1;
     }
-    DisplayFailureMessage displayFailure;
+    HoldQtMessages();
     QApplication application(argc, argv);
-    displayFailure.Release();
+    ReleaseQtMessages();
     const int status = Play(application, commandLine.info, std::move(recorder), interfaceFace.get());
     BoundTeardown(status);
     return status;
