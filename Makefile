@@ -90,7 +90,7 @@ fuzz: test-deps
 	cmake --build build-fuzz -j $(JOBS) $(addprefix --target zelvora-fuzz-,$(FUZZ_TARGETS))
 	mkdir -p build-fuzz/corpus/replay build-fuzz/corpus/bmp build-fuzz/corpus/profile
 	cp tools/demo.script build-fuzz/corpus/replay/
-	cp res/bitmaps/132*.bmp build-fuzz/corpus/bmp/
+	cp res/bitmaps/132*.bmp res/icons/*.ico build-fuzz/corpus/bmp/
 	printf '[Recent%%20File%%20List]\nFile1=/home/player/game.zel\n' >build-fuzz/corpus/profile/Zelvora.ini
 	for target in $(FUZZ_TARGETS); do \
 		QT_QPA_PLATFORM=offscreen build-fuzz/tools/zelvora-fuzz-$$target -max_total_time=$$(($(FUZZ_SECONDS) / 3)) \

@@ -1,11 +1,11 @@
 #include "AboutDlg.h"
 
 #include "CaptionBar.h"
+#include "platform/QtImage.h"
 
 #include <QFontMetrics>
 #include <QShowEvent>
 #include <QWindow>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 
@@ -46,7 +46,7 @@ CAboutDlg::CAboutDlg(const tables::DialogTemplate& dialog, QWidget* owner)
         const QRect place = MapDialogRect(font, QRect(item.x, item.y, item.width, item.height)).translated(client);
         if (item.kind == QLatin1String("icon")) {
             // An icon control takes the icon's own size at its place.
-            const QImage icon = QImageReader(QStringLiteral(":/icon/%1").arg(item.icon), "ico").read();
+            const QImage icon = IconImage(item.icon);
             auto* label = new QLabel(this);
             label->setPixmap(QPixmap::fromImage(icon));
             label->setGeometry(QRect(place.topLeft(), icon.size()));

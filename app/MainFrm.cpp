@@ -2,12 +2,13 @@
 
 #include "CaptionBar.h"
 #include "CommandIds.h"
+#include "platform/QtImage.h"
 #include "platform/Trace.h"
 #include "res/ResourceIds.h"
 #include "view/ZelvoraView.h"
 
 #include <QAction>
-#include <QImageReader>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,8 +30,7 @@ CMainFrame::CMainFrame(const tables::ResourceSet& resources, CCommandTarget& com
 {
     PreCreateWindow();
     setWindowTitle(m_resources.DocumentField(IDR_MAINFRAME, 0));
-    QImageReader icon(QStringLiteral(":/icon/%1").arg(IDR_MAINFRAME), "ico");
-    setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    setWindowIcon(QIcon(QPixmap::fromImage(IconImage(IDR_MAINFRAME))));
     CreateMenus();
     CreateAccelerators();
 }

@@ -16,6 +16,7 @@ constexpr Pixel Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     return 0xFF000000u | (Pixel(red) << 16) | (Pixel(green) << 8) | Pixel(blue);
 }
 
+// Decoded pixels; a decoded icon's carry their transparency in the top byte.
 struct PixelBuffer {
     int width = 0;
     int height = 0;

@@ -29,19 +29,24 @@ void ReleasePages(std::span<const std::uint8_t> bytes)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
+// The build stores resources as they are, so they are decoded where they
+// lie in the executable, without a copy; `inflated` holds the bytes of one
+// that was compressed all the same.
+std::span<const std::uint8_t> StoredBytes(const QResource& resource, QByteArray& inflated)
+{
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return std::span(resource.data(), std::size_t(resource.size()));
+    inflated = resource.uncompressedData();
+    return std::span(reinterpret_cast<const std::uint8_t*>(inflated.constData()), std::size_t(inflated.size()));
+}
+
 std::shared_ptr<const PixelBuffer> Decode(int id)
 {
     const QResource resource(QStringLiteral(":/bitmap/%1").arg(id));
     if (!resource.isValid())
         return nullptr;
-    // The build stores bitmaps as they are, so they are decoded where they
-    // lie in the executable, without a copy.
-    const QByteArray inflated =
-        resource.compressionAlgorithm() == QResource::NoCompression ? QByteArray() : resource.uncompressedData();
-    const std::span<const std::uint8_t> file =
-        inflated.isEmpty() ? std::span(resource.data(), std::size_t(resource.size()))
-                           : std::span(reinterpret_cast<const std::uint8_t*>(inflated.constData()),
-                                       std::size_t(inflated.size()));
+    QByteArray inflated;
+    const std::span<const std::uint8_t> file = StoredBytes(resource, inflated);
     auto buffer = DecodeBmp(file);
     if (buffer && inflated.isEmpty())
         ReleasePages(file);
@@ -69,6 +74,15 @@ std::shared_ptr<const PixelBuffer> DecodedBitmap(int id)
 void DecodeAhead(int id)
 {
     Entry(id, std::launch::async);
+}
+
+std::optional<PixelBuffer> DecodedIcon(int id)
+{
+    const QResource resource(QStringLiteral(":/icon/%1").arg(id));
+    if (!resource.isValid())
+        return std::nullopt;
+    QByteArray inflated;
+    return DecodeIcon(StoredBytes(resource, inflated));
 }
 
 } // namespace resources

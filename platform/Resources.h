@@ -21,4 +21,9 @@ std::shared_ptr<const PixelBuffer> DecodedBitmap(int id);
 // DecodedBitmap finds it ready (or waits for the rest of it).
 void DecodeAhead(int id);
 
+// The first image of icon resource `id`, in 0xAARRGGBB pixels; nothing when
+// there is no such resource or it cannot be decoded. Icons are small and
+// read once, so nothing is kept.
+std::optional<PixelBuffer> DecodedIcon(int id);
+
 } // namespace resources

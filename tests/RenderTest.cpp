@@ -1,12 +1,14 @@
 #include "TestSupport.h"
 
 #include "platform/BmpDecoder.h"
+#include "platform/QtImage.h"
 #include "platform/Resources.h"
 #include "res/ResourceIds.h"
 #include "view/FramePainter.h"
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
 #include <QResource>
 
 #include <fcntl.h>
@@ -480,3 +482,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, BmpDecoderRejects,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The icons decode to what Qt's own icon reader makes of them, pixel for
+// pixel once transparent pixels are taken as transparent whatever colour
+// they hold: the 24-bit window icon and the 4-bit, two-image document icon.
+TEST(IconFiles, DecodeAsQtsIconReaderDoes)
+{
+    for (const int id : {IDR_MAINFRAME, 129}) {
+        SCOPED_TRACE(id);
+        const QImage ours = IconImage(id);
+        const QImage qts = QImageReader(QStringLiteral(":/icon/%1").arg(id), "ico").read();
+        ASSERT_FALSE(qts.isNull());
+        ASSERT_EQ(ours.size(), qts.size());
+        EXPECT_EQ(ours.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  qts.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        EXPECT_TRUE(ours.hasAlphaChannel());
+    }
+    EXPECT_TRUE(IconImage(IDB_FIGHTER).isNull());
+}
+
+struct BrokenIcon {
+    const char* name;
+    std::size_t keepBytes;
+    int patchAt;
+    std::uint8_t patchValue;
+};
+
+class IconDecoderRejects : public testing::TestWithParam<BrokenIcon> {};
+
+// The window icon's file: a six-byte directory header, one sixteen-byte
+// entry whose image starts at byte 22 with its info header, 32 x 32 pixels
+// of 24 bits, then the mask, which ends the file.
+TEST_P(IconDecoderRejects, DamagedOrUnsupportedFiles)
+{
+    auto bytes = ReadSourceFile("res/icons/128-zelvora.ico");
+    ASSERT_EQ(bytes.size(), 3262u);
+    ASSERT_TRUE(DecodeIcon(bytes).has_value());
+    const BrokenIcon& c = GetParam();
+    bytes.resize(std::min(bytes.size(), c.keepBytes));
+    if (c.patchAt >= 0)
+        bytes[std::size_t(c.patchAt)] = c.patchValue;
+    EXPECT_FALSE(DecodeIcon(bytes).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IconDecoderRejects,
+    testing::Values(BrokenIcon{"Empty", 0, -1, 0}, BrokenIcon{"DirectoryOnly", 22, -1, 0},
+                    BrokenIcon{"Cursor", 5000, 2, 2}, BrokenIcon{"NoImages", 5000, 4, 0},
+                    BrokenIcon{"ImageBeyondTheFile", 5000, 6 + 15, 0x7F}, BrokenIcon{"MaskCutShort", 3261, -1, 0},
+                    BrokenIcon{"OddHeight", 5000, 22 + 8, 63}, BrokenIcon{"Compressed", 5000, 22 + 16, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
