@@ -1,5 +1,6 @@
 // zelvora: the game in its window.
 
+#include "AppStyle.h"
 #include "CommandLine.h"
 #include "DisplayCheck.h"
 #include "Prompts.h"
@@ -118,6 +119,7 @@ int Play(QApplication& application, const CCommandLineInfo& info, std::unique_pt
     font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
     const std::jthread fontLookUp = LookUpFontsAhead(font);
+    QApplication::setStyle(new CAppStyle(QApplication::style()));
 
     CDialogPrompts prompts;
     static CZelvoraApp* running = nullptr;
