@@ -12,5 +12,6 @@ public:
     // Takes `base` over, as a proxy does.
     explicit CAppStyle(QStyle* base);
 
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
 };

@@ -1,4 +1,5 @@
 #include "app/AboutDlg.h"
+#include "app/AppStyle.h"
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
 #include "app/CommandLine.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QStyleFactory>
 #include <QTreeView>
 #include <QLabel>
 #include <QMenu>
@@ -939,6 +941,28 @@ TEST(CaptionBar, OffersItsButtonsAndFollowsTheWindow)
         QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
         EXPECT_FALSE(window.isVisible());
     }
+}
+
+// The overflow buttons' icons, loaded late, are the platform style's own,
+// in both directions.
+TEST(AppStyle, OverflowIconsAreTheBaseStylesOwn)
+{
+    const std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
+    const CAppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const auto icon : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        SCOPED_TRACE(icon);
+        const QIcon late = style.standardIcon(icon);
+        ASSERT_FALSE(late.isNull());
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QApplication::setLayoutDirection(direction);
+            const QImage expected = base->standardIcon(icon).pixmap(16).toImage();
+            ASSERT_FALSE(expected.isNull());
+            EXPECT_EQ(style.standardIcon(icon).pixmap(16).toImage(), expected);
+        }
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    EXPECT_EQ(style.standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16).toImage(),
+              base->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16).toImage());
 }
 
 // Every text the program shows is written in English in its code and shown

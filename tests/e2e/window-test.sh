@@ -38,6 +38,10 @@ xdotool windowfocus --sync "$WINDOW" || true
 sleep 0.5
 set -- $(outer_geometry "$WINDOW")
 [ "$3" -eq 800 ] && [ "$4" -eq 600 ] || fail "the window's outer size is ${3}x$4, not 800x600"
+xprop -id "$WINDOW" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has not its 32 x 32 icon"
+# Nothing shown at start needs Qt's image format plug-ins, which take
+# milliseconds to load.
+grep -q /imageformats/ "/proc/$GAME_PID/maps" && fail "the window loaded Qt's image format plug-ins to start"
 if [ "$DESKTOP" = openbox ]; then
     xprop -id "$WINDOW" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "the window manager offers to maximize"
     wmctrl -i -r "$WINDOW" -b add,maximized_vert,maximized_horz
