@@ -68,11 +68,11 @@ title_buttons() { # IMAGE REGION
         awk 'NR > 1 { glyph = ($0 ~ /FFFFFF/); if (glyph && !before) groups++; before = glyph } END { print groups + 0 }'
 }
 
-start_x_server() {
+start_x_server() { # [WIDTHxHEIGHT], 1024x768 unless told
     # Xvfb picks a free display number itself and writes it out, so that
     # tests running side by side never race for one.
     rm -f "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -noreset -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     DESKTOP_PIDS="$DESKTOP_PIDS $XVFB_PID"
     for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
@@ -105,9 +105,10 @@ start_desktop() { # KIND
         start_weston headless
         ;;
     weston-on-x)
-        # weston's window covers the X screen from its corner, so the X
-        # server's coordinates are weston's.
-        start_x_server && start_weston x11
+        # weston's 1024 x 768 window lies in the X screen's corner, so the X
+        # server's coordinates are weston's; the strip to its right lets the
+        # pointer leave the window and come back.
+        start_x_server 1088x768 && start_weston x11
         ;;
     esac
 }
@@ -125,12 +126,15 @@ start_weston() { # BACKEND
     return 1
 }
 
-# Where weston shows the window of that exact title: prints its left, top,
-# right and bottom, or nothing while it shows no such window.
-wayland_window() { # TITLE
-    timeout 10 weston-debug scene-graph 2>/dev/null | awk -v title="$1" '
-        index($0, "top-level window \047" title "\047 of") { found = 1; next }
+# Where weston shows the first view whose description holds TEXT: prints
+# its left, top, right and bottom, or nothing while it shows no such view.
+scene_view() { # TEXT
+    timeout 10 weston-debug scene-graph 2>/dev/null | awk -v text="$1" '
+        index($0, text) { found = 1; next }
         found && /position:/ { sub(/->/, ""); gsub(/[(),]/, " "); print $2, $3, $4, $5; exit }'
+}
+wayland_window() { # TITLE
+    scene_view "top-level window '$1' of"
 }
 
 wait_for_window() { # NAME: prints the id of the first visible X window of that exact name

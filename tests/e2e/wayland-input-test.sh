@@ -45,9 +45,25 @@ buttons_of() { # NAME: the buttons at the right end of the title bar of the wind
     import -window root "$WORK/$1.png"
     title_buttons "$WORK/$1.png" "60x20+$((right - 60))+$((top + 2))"
 }
+# weston tracks the X server's pointer by the moves it is told of, from
+# where the pointer last entered its window; a loaded weston may start from
+# a wrong place and then take a button press for one somewhere else (its
+# panel's terminal launcher, say). The pointer comes in from the strip
+# outside weston's window until weston's cursor is where it is.
+point_at() { # X Y
+    for _ in $(seq 10); do
+        xdotool mousemove 1060 "$2"
+        sleep 0.1
+        xdotool mousemove "$1" "$2"
+        sleep 0.2
+        set -- "$1" "$2" $(scene_view "cursor")
+        [ $# -eq 6 ] && [ "$3" -le "$1" ] && [ "$1" -le "$5" ] && [ "$4" -le "$2" ] && [ "$2" -le "$6" ] && return 0
+        set -- "$1" "$2"
+    done
+    fail "weston's pointer did not follow the X server's to ($1, $2)"
+}
 click() { # X Y
-    xdotool mousemove "$1" "$2"
-    sleep 0.2
+    point_at "$1" "$2"
     xdotool click 1
 }
 # Close is the last button of a caption bar, minimize the one before it.
@@ -71,8 +87,7 @@ moved() { set -- $(wayland_window Zelvora); [ $# -eq 4 ] && [ "$1" -ne "$from_le
 # the drag's end until the window has followed. A drag that still did not
 # take is tried again, as a player would.
 for _ in 1 2 3; do
-    xdotool mousemove $((left + 200)) $((top + BUTTON_ROW))
-    sleep 0.2
+    point_at $((left + 200)) $((top + BUTTON_ROW))
     xdotool mousedown 1
     sleep 0.3
     for step in 1 2 3 4 5 6; do
