@@ -2,8 +2,8 @@
 
 #include <QIconEngine>
 #include <QPainter>
-#include <QWidget>
 #include <QPointer>
+#include <QWidget>
 
 #include <optional>
 

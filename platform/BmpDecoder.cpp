@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
 
 namespace {
 
@@ -30,17 +29,16 @@ std::size_t RowBytes(std::int64_t width, int bitsPerPixel)
     return ((std::size_t(width) * std::size_t(bitsPerPixel) + 31) / 32) * 4;
 }
 
-// Where a bitmap file holds its pixels and an icon its image, the same
-// picture: an info header, a palette for the indexed depths, then rows
-// padded to four bytes.
+// What a bitmap file and an icon's image both hold: an info header, a
+// palette for the indexed depths, then rows padded to four bytes.
 struct Dib {
     std::span<const std::uint8_t> bytes; // from the info header to the end
     std::size_t pixelOffset;             // counted from `bytes`' start, or 0: right after the palette
     bool doubleHeight;                   // an icon's header counts its mask's rows too
-    bool monochromeAsBlackAndWhite;
+    bool monochromeAsBlackAndWhite;      // a bitmap file's 1-bit pictures ignore their palette
 };
 
-// The picture's size, or nothing; `pixelsEnd` is where its rows end in `dib.bytes`.
+// The picture's pixels, or nothing; `pixelsEnd` is set to where its rows end in `dib.bytes`.
 std::optional<PixelBuffer> DecodeDib(const Dib& dib, std::size_t* pixelsEnd)
 {
     const std::span<const std::uint8_t> bytes = dib.bytes;
