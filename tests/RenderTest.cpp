@@ -20,6 +20,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -455,33 +457,41 @@ TEST(BitmapFiles, MasksAreComplementsOfOneSilhouette)
     }
 }
 
-struct BrokenBmp {
+// A file cut down to its first `keepBytes` bytes, then with the byte at
+// `patchAt`, if any, changed to `patchValue`.
+struct Damage {
     const char* name;
     std::size_t keepBytes;
     int patchAt;
     std::uint8_t patchValue;
+
+    std::vector<std::uint8_t> AppliedTo(std::vector<std::uint8_t> bytes) const
+    {
+        bytes.resize(std::min(bytes.size(), keepBytes));
+        if (patchAt >= 0)
+            bytes[std::size_t(patchAt)] = patchValue;
+        return bytes;
+    }
 };
 
-class BmpDecoderRejects : public testing::TestWithParam<BrokenBmp> {};
+std::string DamageName(const testing::TestParamInfo<Damage>& info)
+{
+    return info.param.name;
+}
+
+class BmpDecoderRejects : public testing::TestWithParam<Damage> {};
 
 TEST_P(BmpDecoderRejects, DamagedOrUnsupportedFiles)
 {
-    auto bytes = ReadSourceFile("res/bitmaps/135-missile.bmp");
-    const BrokenBmp& c = GetParam();
-    bytes.resize(std::min(bytes.size(), c.keepBytes));
-    if (c.patchAt >= 0)
-        bytes[c.patchAt] = c.patchValue;
-    EXPECT_FALSE(DecodeBmp(bytes).has_value());
+    EXPECT_FALSE(DecodeBmp(GetParam().AppliedTo(ReadSourceFile("res/bitmaps/135-missile.bmp"))).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BmpDecoderRejects,
-                         testing::Values(BrokenBmp{"Empty", 0, -1, 0}, BrokenBmp{"HeaderOnly", 54, -1, 0},
-                                         BrokenBmp{"Truncated", 600, -1, 0}, BrokenBmp{"NotBmp", 5000, 0, 'X'},
-                                         BrokenBmp{"RunLength", 5000, 30, 2}, BrokenBmp{"SixteenBits", 5000, 28, 16},
-                                         BrokenBmp{"HugeWidth", 5000, 21, 0x7F}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-} // namespace
+                         testing::Values(Damage{"Empty", 0, -1, 0}, Damage{"HeaderOnly", 54, -1, 0},
+                                         Damage{"Truncated", 600, -1, 0}, Damage{"NotBmp", 5000, 0, 'X'},
+                                         Damage{"RunLength", 5000, 30, 2}, Damage{"SixteenBits", 5000, 28, 16},
+                                         Damage{"HugeWidth", 5000, 21, 0x7F}),
+                         DamageName);
 
 // The icons decode to what Qt's own icon reader makes of them, pixel for
 // pixel once transparent pixels are taken as transparent whatever colour
@@ -501,34 +511,25 @@ TEST(IconFiles, DecodeAsQtsIconReaderDoes)
     EXPECT_TRUE(IconImage(IDB_FIGHTER).isNull());
 }
 
-struct BrokenIcon {
-    const char* name;
-    std::size_t keepBytes;
-    int patchAt;
-    std::uint8_t patchValue;
-};
-
-class IconDecoderRejects : public testing::TestWithParam<BrokenIcon> {};
+class IconDecoderRejects : public testing::TestWithParam<Damage> {};
 
 // The window icon's file: a six-byte directory header, one sixteen-byte
 // entry whose image starts at byte 22 with its info header, 32 x 32 pixels
 // of 24 bits, then the mask, which ends the file.
 TEST_P(IconDecoderRejects, DamagedOrUnsupportedFiles)
 {
-    auto bytes = ReadSourceFile("res/icons/128-zelvora.ico");
+    const auto bytes = ReadSourceFile("res/icons/128-zelvora.ico");
     ASSERT_EQ(bytes.size(), 3262u);
     ASSERT_TRUE(DecodeIcon(bytes).has_value());
-    const BrokenIcon& c = GetParam();
-    bytes.resize(std::min(bytes.size(), c.keepBytes));
-    if (c.patchAt >= 0)
-        bytes[std::size_t(c.patchAt)] = c.patchValue;
-    EXPECT_FALSE(DecodeIcon(bytes).has_value());
+    EXPECT_FALSE(DecodeIcon(GetParam().AppliedTo(bytes)).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IconDecoderRejects,
-    testing::Values(BrokenIcon{"Empty", 0, -1, 0}, BrokenIcon{"DirectoryOnly", 22, -1, 0},
-                    BrokenIcon{"Cursor", 5000, 2, 2}, BrokenIcon{"NoImages", 5000, 4, 0},
-                    BrokenIcon{"ImageBeyondTheFile", 5000, 6 + 15, 0x7F}, BrokenIcon{"MaskCutShort", 3261, -1, 0},
-                    BrokenIcon{"OddHeight", 5000, 22 + 8, 63}, BrokenIcon{"Compressed", 5000, 22 + 16, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(Damage{"Empty", 0, -1, 0}, Damage{"DirectoryOnly", 22, -1, 0}, Damage{"Cursor", 5000, 2, 2},
+                    Damage{"NoImages", 5000, 4, 0}, Damage{"ImageBeyondTheFile", 5000, 6 + 15, 0x7F},
+                    Damage{"MaskCutShort", 3261, -1, 0}, Damage{"OddHeight", 5000, 22 + 8, 63},
+                    Damage{"Compressed", 5000, 22 + 16, 1}),
+    DamageName);
+
+} // namespace
