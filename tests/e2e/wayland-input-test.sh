@@ -84,27 +84,23 @@ from_left=$left from_top=$top
 moved() { set -- $(wayland_window Zelvora); [ $# -eq 4 ] && [ "$1" -ne "$from_left" ]; }
 # weston moves the window only on pointer motion once the game has asked
 # for the move, which a loaded machine may do late: the pointer wiggles at
-# the drag's end until the window has followed. A drag that still did not
-# take is tried again, as a player would.
-for _ in 1 2 3; do
-    point_at $((left + 200)) $((top + BUTTON_ROW))
-    xdotool mousedown 1
-    sleep 0.3
-    for step in 1 2 3 4 5 6; do
-        xdotool mousemove $((left + 200 + step * 10)) $((top + BUTTON_ROW + step * 5))
-        sleep 0.05
-    done
-    for _ in $(seq 10); do
-        xdotool mousemove $((left + 261)) $((top + BUTTON_ROW + 30))
-        sleep 0.05
-        xdotool mousemove $((left + 260)) $((top + BUTTON_ROW + 30))
-        sleep 0.1
-        moved && break
-    done
-    xdotool mouseup 1
-    sleep 0.5
+# the drag's end until the window has followed.
+point_at $((left + 200)) $((top + BUTTON_ROW))
+xdotool mousedown 1
+sleep 0.3
+for step in 1 2 3 4 5 6; do
+    xdotool mousemove $((left + 200 + step * 10)) $((top + BUTTON_ROW + step * 5))
+    sleep 0.05
+done
+for _ in $(seq 20); do
+    xdotool mousemove $((left + 261)) $((top + BUTTON_ROW + 30))
+    sleep 0.05
+    xdotool mousemove $((left + 260)) $((top + BUTTON_ROW + 30))
+    sleep 0.1
     moved && break
 done
+xdotool mouseup 1
+sleep 0.5
 await_window Zelvora || fail "the main window was lost in the drag"
 [ $((left - from_left)) -eq 60 ] && [ $((top - from_top)) -eq 30 ] ||
     fail "dragged by (60, 30), the window moved by ($((left - from_left)), $((top - from_top)))"
