@@ -1,7 +1,7 @@
 #include "AboutDlg.h"
 
-#include "CaptionBar.h"
-#include "platform/QtImage.h"
+#include "desktop/CaptionBar.h"
+#include "desktop/Icons.h"
 
 #include <QFontMetrics>
 #include <QShowEvent>

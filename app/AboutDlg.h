@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResourceTables.h"
+#include "res/ResourceTables.h"
 
 #include <QDialog>
 #include <QFont>

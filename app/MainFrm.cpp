@@ -1,9 +1,8 @@
 #include "MainFrm.h"
 
-#include "CaptionBar.h"
 #include "CommandIds.h"
-#include "platform/QtImage.h"
-#include "platform/Trace.h"
+#include "desktop/CaptionBar.h"
+#include "desktop/Icons.h"
 #include "res/ResourceIds.h"
 #include "view/ZelvoraView.h"
 
@@ -25,8 +24,8 @@ constexpr std::array<int, 4> kIndicators = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_
 
 } // namespace
 
-CMainFrame::CMainFrame(const tables::ResourceSet& resources, CCommandTarget& commands)
-    : m_resources(resources), m_commands(commands)
+CMainFrame::CMainFrame(const tables::ResourceSet& resources, CCommandTarget& commands, trace::Sink trace)
+    : m_resources(resources), m_commands(commands), m_trace(std::move(trace))
 {
     PreCreateWindow();
     setWindowTitle(m_resources.DocumentField(IDR_MAINFRAME, 0));
@@ -87,15 +86,11 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
 
 int CMainFrame::OnCreate()
 {
-    m_view = new CZelvoraView(this);
+    m_view = new CZelvoraView(this, m_trace);
     setCentralWidget(m_view);
-    connect(m_view, &CZelvoraView::statusNote, this, [this](const QString& note) {
-        m_statusNote = note;
-        ShowMessage(QString());
-    });
     statusBar()->setSizeGripEnabled(false);
     if (!SetIndicators(kIndicators)) {
-        trace::Write("Failed to create status bar\n");
+        trace::Write(m_trace, "Failed to create status bar\n");
         return -1;
     }
     // The lights' X round trips need not hold up the first frame.
@@ -216,7 +211,7 @@ void CMainFrame::CreateAccelerators()
 {
     for (const tables::Accelerator& accelerator : m_resources.accelerators) {
         auto* action = new QAction(this);
-        action->setShortcut(accelerator.keys);
+        action->setShortcut(QKeySequence(accelerator.keys));
         action->setShortcutContext(Qt::WindowShortcut);
         const int command = accelerator.command;
         connect(action, &QAction::triggered, this, [this, command] {
@@ -243,6 +238,12 @@ void CMainFrame::ShowMessage(const QString& prompt)
         m_messagePane->setText(!prompt.isEmpty()         ? prompt
                                : !m_statusNote.isEmpty() ? m_statusNote
                                                          : m_resources.String(AFX_IDS_IDLEMESSAGE));
+}
+
+void CMainFrame::SetStatusNote(const QString& note)
+{
+    m_statusNote = note;
+    ShowMessage(QString());
 }
 
 QString CMainFrame::MessagePaneText() const

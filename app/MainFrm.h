@@ -1,8 +1,9 @@
 #pragma once
 
 #include "CommandTarget.h"
-#include "LockIndicators.h"
-#include "ResourceTables.h"
+#include "desktop/LockIndicators.h"
+#include "platform/Trace.h"
+#include "res/ResourceTables.h"
 
 #include <QMainWindow>
 
@@ -23,7 +24,8 @@ public:
     static constexpr int kOuterWidth = 800;
     static constexpr int kOuterHeight = 600;
 
-    CMainFrame(const tables::ResourceSet& resources, CCommandTarget& commands);
+    // The game's diagnostic lines, the frame's own among them, go to `trace`.
+    CMainFrame(const tables::ResourceSet& resources, CCommandTarget& commands, trace::Sink trace = {});
     ~CMainFrame() override;
 
     // Builds the view and the status bar; 0 on success, -1 when the status
@@ -32,6 +34,9 @@ public:
 
     CZelvoraView* View() const { return m_view; }
     QString MessagePaneText() const;
+    // A note on a recording or a replay, which the message pane shows
+    // whenever no menu item is highlighted.
+    void SetStatusNote(const QString& note);
     QString IndicatorText(int pane) const;
     // The actions of the accelerator table, in its order.
     const std::vector<QAction*>& Accelerators() const { return m_accelerators; }
@@ -56,6 +61,7 @@ private:
 
     const tables::ResourceSet& m_resources;
     CCommandTarget& m_commands;
+    trace::Sink m_trace;
     CZelvoraView* m_view = nullptr;
     QLabel* m_messagePane = nullptr;
     std::array<QLabel*, 3> m_indicatorPanes{};

@@ -1,6 +1,6 @@
 #include "Prompts.h"
 
-#include "CaptionBar.h"
+#include "desktop/CaptionBar.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,13 +3,17 @@
 #include "AboutDlg.h"
 #include "CommandIds.h"
 #include "MainFrm.h"
+#include "replay/State.h"
 #include "view/ZelvoraView.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -36,7 +40,7 @@ private:
 
 } // namespace
 
-CZelvoraApp::CZelvoraApp(CPrompts& prompts) : m_prompts(prompts) {}
+CZelvoraApp::CZelvoraApp(CPrompts& prompts, trace::Sink trace) : m_prompts(prompts), m_trace(std::move(trace)) {}
 
 CZelvoraApp::~CZelvoraApp() = default;
 
@@ -83,7 +87,7 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine)
         m_document->OnNewDocument();
     }
 
-    m_mainFrame = std::make_unique<CMainFrame>(*m_resources, *this);
+    m_mainFrame = std::make_unique<CMainFrame>(*m_resources, *this, m_trace);
     if (m_mainFrame->OnCreate() != 0) {
         std::fprintf(stderr, "zelvora: the main window could not be created\n");
         m_prompts.ShowError(nullptr, Caption(),
@@ -110,6 +114,66 @@ bool CZelvoraApp::ExitInstance()
     std::fprintf(stderr, "zelvora: the recent-file list could not be saved to %s (%s); the profile is as it was\n",
                  qPrintable(m_profilePath), qPrintable(report.reason));
     return false;
+}
+
+void CZelvoraApp::StartRecording(std::unique_ptr<script::Recorder> recorder)
+{
+    recorder->OnStopped([this](const std::string& reason) {
+        std::fprintf(stderr, "zelvora: the recording stopped: %s\n", reason.c_str());
+        m_mainFrame->SetStatusNote(
+            QCoreApplication::translate("CZelvoraApp",
+                                        "The recording stopped: the recording file cannot be written to (%1)")
+                .arg(QString::fromLocal8Bit(reason.c_str())));
+    });
+    m_mainFrame->View()->Session().StartRecording(std::move(recorder));
+}
+
+bool CZelvoraApp::StartReplay(const QByteArray& path)
+{
+    auto script = std::make_unique<std::ifstream>(path.toStdString());
+    if (!script->is_open()) {
+        std::fprintf(stderr, "zelvora: cannot open the replay '%s': %s\n", path.constData(), std::strerror(errno));
+        return false;
+    }
+    CGameSession& session = m_mainFrame->View()->Session();
+    session.OnReplayEnded([this](const ReplayEnd& end) { ReportReplayEnd(end); });
+    session.StartReplay(std::move(script), path.toStdString());
+    m_mainFrame->SetStatusNote(
+        QCoreApplication::translate("CZelvoraApp", "Replaying: %1").arg(QString::fromLocal8Bit(path)));
+    return true;
+}
+
+void CZelvoraApp::ReportReplayEnd(const ReplayEnd& end)
+{
+    using Outcome = script::Player::Outcome;
+    const char* name = end.name.c_str();
+    QString note = QCoreApplication::translate("CZelvoraApp", "The replay has ended; the game goes on");
+    if (end.outcome == Outcome::Diverged) {
+        std::fprintf(stderr, "zelvora: %s: diverged at line %llu (tick %llu): recorded %s, replayed %s\n", name,
+                     static_cast<unsigned long long>(end.divergence.line),
+                     static_cast<unsigned long long>(end.divergence.tick),
+                     script::DigestText(end.divergence.recorded).c_str(),
+                     script::DigestText(end.divergence.replayed).c_str());
+        note = QCoreApplication::translate(
+                   "CZelvoraApp",
+                   "The replay differs from the recording at line %1 (step %2); the game goes on from here")
+                   .arg(end.divergence.line)
+                   .arg(end.divergence.tick);
+    } else if (end.outcome == Outcome::Malformed) {
+        std::fprintf(stderr, "zelvora: %s: line %llu: %s\n", name, static_cast<unsigned long long>(end.error->line),
+                     end.error->message.c_str());
+        note = QCoreApplication::translate(
+                   "CZelvoraApp", "The replay stopped at line %1, which cannot be read; the game goes on from here")
+                   .arg(end.error->line);
+    } else if (end.outcome == Outcome::Ended) {
+        std::fprintf(stderr, "zelvora: %s: the replay ended after %llu steps; the game goes on live\n", name,
+                     static_cast<unsigned long long>(end.steps));
+    } else if (end.outcome == Outcome::ReadFailed) {
+        std::fprintf(stderr, "zelvora: %s: the replay could not be read further\n", name);
+        note = QCoreApplication::translate(
+            "CZelvoraApp", "The replay stopped: the file cannot be read further; the game goes on from here");
+    }
+    m_mainFrame->SetStatusNote(note);
 }
 
 // The commands the application handles; every other one has no handler,

@@ -3,9 +3,10 @@
 #include "CommandLine.h"
 #include "CommandTarget.h"
 #include "Prompts.h"
-#include "RecentFileList.h"
-#include "ResourceTables.h"
 #include "ZelvoraDoc.h"
+#include "platform/Trace.h"
+#include "profile/RecentFileList.h"
+#include "res/ResourceTables.h"
 
 #include <QSettings>
 
@@ -14,6 +15,11 @@
 #include <optional>
 
 class CMainFrame;
+struct ReplayEnd;
+
+namespace script {
+class Recorder;
+} // namespace script
 
 // The application: it reads the profile, makes the document, the main frame
 // and its view, carries out the command line, and handles the commands.
@@ -21,7 +27,8 @@ class CZelvoraApp : public CCommandTarget {
 public:
     static constexpr int kRecentFileCount = 4;
 
-    explicit CZelvoraApp(CPrompts& prompts);
+    // The game's diagnostic lines go to `trace`.
+    explicit CZelvoraApp(CPrompts& prompts, trace::Sink trace = {});
     ~CZelvoraApp() override;
 
     // False when the program must end at once (the named file cannot be
@@ -31,6 +38,14 @@ public:
     // called. A profile that cannot be written is reported on standard
     // error and costs nothing else.
     bool ExitInstance();
+
+    // From now on everything that reaches the game is written to
+    // `recorder`; a recording that stops is reported in the status bar.
+    void StartRecording(std::unique_ptr<script::Recorder> recorder);
+    // Plays the script at `path` in the pointer's place, then the game goes
+    // on live; the status bar tells of it. False, reported on standard
+    // error, when the file cannot be opened.
+    bool StartReplay(const QByteArray& path);
 
     // Ends the game from outside (a signal): open dialogs are dismissed and
     // the main window closes, as File > Exit closes it.
@@ -58,9 +73,11 @@ private:
     void OnAppAbout();
 
     void ReportFileError(const QString& whatFailed, const FileError& error);
+    void ReportReplayEnd(const ReplayEnd& end);
     QString Caption() const;
 
     CPrompts& m_prompts;
+    trace::Sink m_trace;
     std::optional<tables::ResourceSet> m_resources;
     QString m_profilePath;
     bool m_exited = false;

@@ -3,9 +3,10 @@
 
 #include "game/Game.h"
 #include "game/GameCodes.h"
-#include "platform/Clock.h"
+#include "session/FramePainter.h"
+#include "session/GameSession.h"
 #include "tests/TestSupport.h"
-#include "view/FramePainter.h"
+#include "view/QtTextPainter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +22,9 @@
 namespace {
 
 using Access = GameTestAccess;
+
+// The score line's glyphs, as the window draws them.
+const CQtTextPainter kText;
 
 constexpr std::size_t kFramePixels = std::size_t(frame::kWidth) * frame::kHeight;
 
@@ -53,6 +57,7 @@ void BM_Paint(benchmark::State& state)
     CGame game;
     LayOutTypicalField(game);
     Canvas target(frame::kWidth, frame::kHeight);
+    target.surface.SetTextPainter(&kText);
     std::int32_t scrollY = 0;
     for (auto _ : state) {
         frame::Paint(game, scrollY, target.surface);
@@ -62,13 +67,14 @@ void BM_Paint(benchmark::State& state)
 }
 BENCHMARK(BM_Paint);
 
+// A tick of the game session: its step and the paint of its frame.
 void BM_Tick(benchmark::State& state)
 {
     std::int64_t seconds = 1700000000;
-    calendar_clock::SetSource([&seconds] { return seconds; });
-    CGame game;
     Canvas target(frame::kWidth, frame::kHeight);
-    std::int32_t scrollY = 0;
+    target.surface.SetTextPainter(&kText);
+    CGameSession session([&target](CGameSession& painted) { painted.Paint(target.surface); }, {},
+                         [&seconds] { return seconds; });
     std::uint64_t tick = 0;
     for (auto _ : state) {
         // A player who sweeps from side to side and fires every few ticks.
@@ -76,13 +82,13 @@ void BM_Tick(benchmark::State& state)
         if (tick % 10 == 0)
             ++seconds;
         const CPoint pointer{int(200 + (tick * 37) % 400), int(380 + (tick * 11) % 150)};
-        game.OnMouse(pointer, tick % 4 == 0 ? MK_LBUTTON : 0);
-        game.Step();
-        frame::Paint(game, scrollY, target.surface);
+        session.OnMouseMove(pointer);
+        if (tick % 4 == 0)
+            session.OnLButtonDown(pointer, MK_LBUTTON);
+        session.OnTimer();
         benchmark::DoNotOptimize(target.bitmap.Row(0));
         benchmark::ClobberMemory();
     }
-    calendar_clock::SetSource({});
 }
 BENCHMARK(BM_Tick);
 
@@ -107,6 +113,7 @@ void BM_PaintIntoWindow(benchmark::State& state)
                   window.bytesPerLine() / std::ptrdiff_t(sizeof(Pixel)));
     CSurface surface;
     surface.SelectBitmap(&target);
+    surface.SetTextPainter(&kText);
     std::vector<std::uint8_t> elsewhere(8 << 20);
     std::int32_t scrollY = 0;
     for (auto _ : state) {
@@ -139,14 +146,14 @@ BENCHMARK(BM_FrameCopyCold);
 
 void BM_Step(benchmark::State& state)
 {
-    FixedClock clock(1700000000);
+    const TestRuntime runtime(1700000000);
     const int missiles = int(state.range(0));
     // Missiles fly 10 pixels a step from the bottom edge, so none leaves the
     // field within a batch; each batch starts from a fresh field.
     constexpr int kBatch = 40;
     while (state.KeepRunningBatch(kBatch)) {
         state.PauseTiming();
-        auto game = std::make_unique<CGame>();
+        auto game = std::make_unique<CGame>(runtime);
         for (int i = 0; i < missiles; ++i)
             Access::AddMissile(Access::PlayerMissiles(*game), CPoint{(i * 7) % 800, 600 - (i % 20)});
         state.ResumeTiming();

@@ -11,12 +11,13 @@ constexpr std::int32_t kPlayerHalfSize = 25;
 constexpr std::int32_t kEnemyHalfSize = 20;
 } // namespace
 
-CFighter::CFighter(std::int32_t kind) : m_kind(kind)
+CFighter::CFighter(std::int32_t kind, const CRuntime& runtime) : m_kind(kind), m_runtime(runtime)
 {
     LoadSprites();
 }
 
-CFighter::CFighter(const CRect& limits, std::int32_t kind) : CZelObject(limits), m_kind(kind)
+CFighter::CFighter(const CRect& limits, std::int32_t kind, const CRuntime& runtime)
+    : CZelObject(limits), m_kind(kind), m_runtime(runtime)
 {
     LoadSprites();
 }
@@ -61,9 +62,9 @@ bool CFighter::Wander(std::uint32_t seed)
 
 void CFighter::Fire(ObjectList& list)
 {
-    trace::Write("fire!\n");
+    trace::Write(m_runtime.Trace(), "fire!\n");
     auto* missile = new CMissile();
     missile->SetPosition(GetPosition());
-    trace::Write("missilePos(%d,%d)\n", missile->GetPosition().x, missile->GetPosition().y);
+    trace::Write(m_runtime.Trace(), "missilePos(%d,%d)\n", missile->GetPosition().x, missile->GetPosition().y);
     list.AddTail(missile);
 }

@@ -2,13 +2,15 @@
 
 #include "ObjectList.h"
 #include "zelObject.h"
+#include "platform/Runtime.h"
 
 // The player's fighter and every enemy: the kind code picks the sprite set
-// and the size of the hit box.
+// and the size of the hit box. A fighter writes its trace lines into the
+// runtime of the game it belongs to.
 class CFighter : public CZelObject {
 public:
-    explicit CFighter(std::int32_t kind);
-    CFighter(const CRect& limits, std::int32_t kind);
+    explicit CFighter(std::int32_t kind, const CRuntime& runtime = CRuntime::Plain());
+    CFighter(const CRect& limits, std::int32_t kind, const CRuntime& runtime = CRuntime::Plain());
     ~CFighter() override;
 
     std::int32_t GetKind() const { return m_kind; }
@@ -33,4 +35,5 @@ private:
     CBitmap m_fighterCutout;
     CBitmap m_fighterFootprint;
     CBitmap m_fighterImage;
+    const CRuntime& m_runtime;
 };

@@ -1,7 +1,6 @@
 #include "Game.h"
 
 #include "GameCodes.h"
-#include "platform/Clock.h"
 #include "platform/Random.h"
 #include "platform/Trace.h"
 
@@ -37,20 +36,22 @@ void DeleteAll(ObjectList& list)
     list.ForEach([](CZelObject* object) { delete object; });
 }
 
-void RemoveDeadFrom(ObjectList& list, const char* traceLine)
+void RemoveDeadFrom(ObjectList& list, const char* traceLine, const trace::Sink& sink)
 {
     list.RemoveIf([](CZelObject* object) { return !object->IsAlive(); },
-                  [traceLine](CZelObject* object) {
-                      trace::Write("%s", traceLine);
+                  [traceLine, &sink](CZelObject* object) {
+                      trace::Write(sink, "%s", traceLine);
                       delete object;
                   });
 }
 
 } // namespace
 
-CGame::CGame()
+CGame::CGame() : CGame(CRuntime::Plain()) {}
+
+CGame::CGame(const CRuntime& runtime) : m_runtime(runtime)
 {
-    m_fighter = std::make_unique<CFighter>(KIND_PLAYER);
+    m_fighter = std::make_unique<CFighter>(KIND_PLAYER, m_runtime);
     m_fighter->SetAlive(true);
     m_fighter->SetPosition(m_fighterPos);
     m_enemies = std::make_unique<ObjectList>(10);
@@ -97,11 +98,11 @@ bool CGame::Step()
         PlaceFighter(Add(m_fighterPos, steer));
 
     // The C runtime's seeding takes the low 32 bits of the time.
-    runtime_random::Seed(static_cast<std::uint32_t>(calendar_clock::NowSeconds()));
+    runtime_random::Seed(static_cast<std::uint32_t>(m_runtime.Time()));
 
     while (m_enemies->GetCount() < kEnemyCount) {
-        trace::Write("new enemy!\n");
-        auto* enemy = new CFighter(KIND_ENEMY);
+        trace::Write(m_runtime.Trace(), "new enemy!\n");
+        auto* enemy = new CFighter(KIND_ENEMY, m_runtime);
         const int forY = runtime_random::Next();
         const int forX = runtime_random::Next();
         enemy->SetPosition(forX % kSpawnWidth, forY % kSpawnHeight);
@@ -111,7 +112,7 @@ bool CGame::Step()
     m_enemies->ForEach([this](CZelObject* object) {
         auto* enemy = static_cast<CFighter*>(object);
         if (runtime_random::Next() % kEnemyFireOdds == 1) {
-            trace::Write("fire by enemy!\n");
+            trace::Write(m_runtime.Trace(), "fire by enemy!\n");
             enemy->Fire(*m_enemyMissiles);
         }
         if (!enemy->Wander(static_cast<std::uint32_t>(runtime_random::Next())))
@@ -175,9 +176,9 @@ void CGame::AddScore(std::int32_t points, bool reset)
 
 void CGame::RemoveDead()
 {
-    RemoveDeadFrom(*m_enemies, "free enemy!");
-    RemoveDeadFrom(*m_playerMissiles, "free missile!");
-    RemoveDeadFrom(*m_enemyMissiles, "free missile!");
+    RemoveDeadFrom(*m_enemies, "free enemy!", m_runtime.Trace());
+    RemoveDeadFrom(*m_playerMissiles, "free missile!", m_runtime.Trace());
+    RemoveDeadFrom(*m_enemyMissiles, "free missile!", m_runtime.Trace());
 }
 
 void CGame::Draw(CSurface& surface, std::int32_t scroll)

@@ -3,20 +3,26 @@
 #include "Fighter.h"
 #include "Missile.h"
 #include "ObjectList.h"
+#include "platform/Runtime.h"
 
 #include <cstdint>
 #include <memory>
 
 // One running game: the player's fighter, the enemies, the missiles of both
 // sides, the point the fighter steers toward, and the score. It owns every
-// game object, and nothing outside it creates or deletes one.
+// game object, and nothing outside it creates or deletes one. It reads the
+// time from its runtime, which seeds the random generator at every step,
+// and writes its trace lines there.
 class CGame {
 public:
     static constexpr CPoint kStartPoint{480, 500};
     static constexpr CPoint kRespawnPoint{380, 500};
     static constexpr int kEnemyCount = 5;
 
+    // A game on the system's clock, without trace.
     CGame();
+    // A game on `runtime`, which must outlive it.
+    explicit CGame(const CRuntime& runtime);
     CGame(const CGame&) = delete;
     CGame& operator=(const CGame&) = delete;
     virtual ~CGame();
@@ -55,4 +61,5 @@ private:
     std::unique_ptr<ObjectList> m_enemies;
     std::unique_ptr<CFighter> m_fighter;
     std::int32_t m_score = 0;
+    const CRuntime& m_runtime;
 };

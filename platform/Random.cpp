@@ -2,18 +2,18 @@
 
 namespace runtime_random {
 namespace {
-std::uint32_t g_state = 1;
+thread_local std::uint32_t t_state = 1;
 }
 
 void Seed(std::uint32_t seed)
 {
-    g_state = seed;
+    t_state = seed;
 }
 
 int Next()
 {
-    g_state = g_state * 214013u + 2531011u;
-    return static_cast<int>((g_state >> 16) & kMax);
+    t_state = t_state * 214013u + 2531011u;
+    return static_cast<int>((t_state >> 16) & kMax);
 }
 
 } // namespace runtime_random

@@ -1,8 +1,7 @@
 #include "Resources.h"
 
 #include "BmpDecoder.h"
-
-#include <QResource>
+#include "res/EmbeddedFiles.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cstdint>
 #include <future>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 namespace resources {
@@ -17,9 +17,8 @@ namespace {
 
 using Decoded = std::shared_future<std::shared_ptr<const PixelBuffer>>;
 
-// Decoded, a bitmap's file is never read again, so the whole pages it fills
-// in the executable need not stay in this process's memory: about a
-// megabyte for the sky. Were they read, they would come back from the file.
+// Only the whole pages that the bytes fill are released: a page shared with
+// the next file stays.
 void ReleasePages(std::span<const std::uint8_t> bytes)
 {
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
@@ -29,60 +28,46 @@ void ReleasePages(std::span<const std::uint8_t> bytes)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
-// The build stores resources as they are, so they are decoded where they
-// lie in the executable, without a copy; `inflated` holds the bytes of one
-// that was compressed all the same.
-std::span<const std::uint8_t> StoredBytes(const QResource& resource, QByteArray& inflated)
+std::shared_ptr<const PixelBuffer> Decode(int id, StoredPages pages)
 {
-    if (resource.compressionAlgorithm() == QResource::NoCompression)
-        return std::span(resource.data(), std::size_t(resource.size()));
-    inflated = resource.uncompressedData();
-    return std::span(reinterpret_cast<const std::uint8_t*>(inflated.constData()), std::size_t(inflated.size()));
-}
-
-std::shared_ptr<const PixelBuffer> Decode(int id)
-{
-    const QResource resource(QStringLiteral(":/bitmap/%1").arg(id));
-    if (!resource.isValid())
+    const auto file = FindEmbedded("bitmap/" + std::to_string(id));
+    if (!file)
         return nullptr;
-    QByteArray inflated;
-    const std::span<const std::uint8_t> file = StoredBytes(resource, inflated);
-    auto buffer = DecodeBmp(file);
-    if (buffer && inflated.isEmpty())
-        ReleasePages(file);
+    auto buffer = DecodeBmp(*file);
+    if (buffer && pages == StoredPages::Release)
+        ReleasePages(*file);
     return buffer ? std::make_shared<const PixelBuffer>(std::move(*buffer)) : nullptr;
 }
 
 // Each bitmap is decoded once, here or ahead on a thread of its own.
-Decoded Entry(int id, std::launch how)
+Decoded Entry(int id, std::launch how, StoredPages pages)
 {
     static std::mutex mutex;
     static std::unordered_map<int, Decoded> decoded;
     const std::lock_guard lock(mutex);
     if (const auto found = decoded.find(id); found != decoded.end())
         return found->second;
-    return decoded.emplace(id, std::async(how, Decode, id).share()).first->second;
+    return decoded.emplace(id, std::async(how, Decode, id, pages).share()).first->second;
 }
 
 } // namespace
 
 std::shared_ptr<const PixelBuffer> DecodedBitmap(int id)
 {
-    return Entry(id, std::launch::deferred).get();
+    return Entry(id, std::launch::deferred, StoredPages::Keep).get();
 }
 
-void DecodeAhead(int id)
+void DecodeAhead(int id, StoredPages pages)
 {
-    Entry(id, std::launch::async);
+    Entry(id, std::launch::async, pages);
 }
 
 std::optional<PixelBuffer> DecodedIcon(int id)
 {
-    const QResource resource(QStringLiteral(":/icon/%1").arg(id));
-    if (!resource.isValid())
+    const auto file = FindEmbedded("icon/" + std::to_string(id));
+    if (!file)
         return std::nullopt;
-    QByteArray inflated;
-    return DecodeIcon(StoredBytes(resource, inflated));
+    return DecodeIcon(*file);
 }
 
 } // namespace resources

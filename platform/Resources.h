@@ -2,14 +2,10 @@
 
 #include "PixelBuffer.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
-// The resources embedded in the executable, by the names the build gives
-// them ("bitmap/132", "icon/128", "tables/menu.json", ...).
+// The bitmaps and icons embedded in the program, by resource id.
 namespace resources {
 
 // The bitmap resource `id`, decoded on first use and kept as it is for the
@@ -17,9 +13,17 @@ namespace resources {
 // Null when there is no such resource or it cannot be decoded.
 std::shared_ptr<const PixelBuffer> DecodedBitmap(int id);
 
+// What becomes of a bitmap file's bytes in memory once it is decoded.
+enum class StoredPages {
+    Keep,
+    // Handed back to the kernel: the file is never read again, and were it
+    // read, its pages would come back from the executable.
+    Release,
+};
+
 // Starts decoding bitmap `id` on a thread of its own, so that a later
 // DecodedBitmap finds it ready (or waits for the rest of it).
-void DecodeAhead(int id);
+void DecodeAhead(int id, StoredPages pages = StoredPages::Keep);
 
 // The first image of icon resource `id`, in 0xAARRGGBB pixels; nothing when
 // there is no such resource or it cannot be decoded. Icons are small and

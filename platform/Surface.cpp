@@ -1,7 +1,5 @@
 #include "Surface.h"
 
-#include "GlyphPainter.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -71,11 +69,12 @@ void Combine(const Block& block, RowOp rowOp)
 
 } // namespace
 
-void CSurface::CreateCompatible(const CSurface&)
+void CSurface::CreateCompatible(const CSurface& other)
 {
     m_bitmap = nullptr;
     m_origin = {};
     m_backgroundMode = OPAQUE;
+    m_textPainter = other.m_textPainter;
 }
 
 CBitmap* CSurface::SelectBitmap(CBitmap* bitmap)
@@ -147,9 +146,9 @@ int CSurface::SetBkMode(int mode)
 
 void CSurface::TextOut(int x, int y, std::string_view text)
 {
-    if (!m_bitmap || m_bitmap->IsEmpty() || text.empty())
+    if (!m_textPainter || !m_bitmap || m_bitmap->IsEmpty() || text.empty())
         return;
-    glyphs::Paint(*m_bitmap, CPoint{x + m_origin.x, y + m_origin.y}, text, m_backgroundMode == OPAQUE);
+    m_textPainter->Paint(*m_bitmap, CPoint{x + m_origin.x, y + m_origin.y}, text, m_backgroundMode == OPAQUE);
 }
 
 std::string FormatText(const char* format, int value)

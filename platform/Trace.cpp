@@ -3,32 +3,19 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <utility>
 
 namespace trace {
-namespace {
 
-Sink DefaultSink()
+Sink StandardError()
 {
-    const char* setting = std::getenv("ZELVORA_TRACE");
-    if (setting && std::strcmp(setting, "1") == 0)
-        return StandardError();
-    return {};
+    return [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    };
 }
 
-Sink& CurrentSink()
+void Write(const Sink& sink, const char* format, ...)
 {
-    static Sink sink = DefaultSink();
-    return sink;
-}
-
-} // namespace
-
-void Write(const char* format, ...)
-{
-    const Sink& sink = CurrentSink();
     if (!sink)
         return;
     char text[256];
@@ -39,19 +26,6 @@ void Write(const char* format, ...)
     if (length < 0)
         return;
     sink(std::string_view(text, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof text - 1)));
-}
-
-void SetSink(Sink sink)
-{
-    CurrentSink() = sink ? std::move(sink) : DefaultSink();
-}
-
-Sink StandardError()
-{
-    return [](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fflush(stderr);
-    };
 }
 
 } // namespace trace

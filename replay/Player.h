@@ -1,11 +1,9 @@
 #pragma once
 
 #include "Script.h"
-#include "game/Game.h"
+#include "platform/Geometry.h"
 
 #include <cstdint>
-#include <functional>
-#include <string>
 
 namespace script {
 
@@ -17,36 +15,47 @@ struct Divergence {
     std::uint64_t replayed;
 };
 
-// Plays a script on one game, one step at a time: pointer commands go to the
-// game, clock lines set the calendar clock that the game reads, paints go to
-// `onPaint`, and every `state` line is checked against the game. While a
-// player lives, the game reads the script's clock (0 before its first clock
-// line).
+// What a replay drives: the game's pointer input, its paints and its steps.
+class ReplayTarget {
+public:
+    virtual void ReplayPointer(CPoint point, std::uint32_t flags) = 0;
+    // A paint of the view that no step caused.
+    virtual void ReplayPaint() = 0;
+    virtual void ReplayStep() = 0;
+    // The digest of the state line after the last step.
+    virtual std::uint64_t StateDigest() const = 0;
+
+protected:
+    ~ReplayTarget() = default;
+};
+
+// Plays a script one step at a time: pointer commands, paints and steps go
+// to the target, clock lines set the clock the script holds, and every
+// `state` line is checked against the target's state.
 class Player {
 public:
     enum class Outcome { Stepped, Ended, Diverged, Malformed, ReadFailed };
 
-    Player(CGame& game, Reader& reader, std::function<void()> onPaint = {});
-    ~Player();
+    explicit Player(Reader& reader) : m_reader(reader) {}
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
     // Carries out commands up to and including the next step.
-    Outcome NextStep();
+    Outcome NextStep(ReplayTarget& target);
 
+    // The calendar second the script says it is: 0 before its first clock
+    // line.
+    std::int64_t ClockSeconds() const { return m_clockSeconds; }
+    // The steps played so far.
     std::uint64_t Tick() const { return m_tick; }
-    // The state line of the last step.
-    const std::string& StateLine() const { return m_stateLine; }
     const Divergence& LastDivergence() const { return m_divergence; }
+    const Reader& GetReader() const { return m_reader; }
 
 private:
-    CGame& m_game;
     Reader& m_reader;
-    std::function<void()> m_onPaint;
     std::int64_t m_clockSeconds = 0;
     std::uint64_t m_tick = 0;
     std::uint64_t m_pendingSteps = 0;
-    std::string m_stateLine;
     Divergence m_divergence{};
 };
 

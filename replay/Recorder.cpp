@@ -1,7 +1,6 @@
 #include "Recorder.h"
 
 #include "State.h"
-#include "platform/Clock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -46,29 +45,23 @@ std::unique_ptr<Recorder> Recorder::Create(const std::string& path, bool overwri
     return recorder;
 }
 
-Recorder::Recorder(int fd, std::string path) : m_fd(fd), m_path(std::move(path)), m_output(fd)
-{
-    calendar_clock::SetSource([this] { return ReadClock(); });
-}
+Recorder::Recorder(int fd, std::string path) : m_fd(fd), m_path(std::move(path)), m_output(fd) {}
 
 Recorder::~Recorder()
 {
-    calendar_clock::SetSource({});
     Flush();
     ::close(m_fd);
 }
 
-// The one read of the clock that a step makes, so the recording holds
-// exactly the second the step used.
-std::int64_t Recorder::ReadClock()
+// A step reads the clock once, so the recording holds exactly the second
+// the step used.
+void Recorder::ClockRead(std::int64_t seconds)
 {
-    const std::int64_t now = calendar_clock::SystemSeconds();
-    if (!m_clockWritten || now != m_lastClock) {
-        Append("clock " + std::to_string(now) + '\n');
-        m_clockWritten = true;
-        m_lastClock = now;
-    }
-    return now;
+    if (m_clockWritten && seconds == m_lastClock)
+        return;
+    Append("clock " + std::to_string(seconds) + '\n');
+    m_clockWritten = true;
+    m_lastClock = seconds;
 }
 
 void Recorder::Move(CPoint point)
@@ -86,9 +79,9 @@ void Recorder::Paint()
     Append("paint\n");
 }
 
-void Recorder::Step(std::uint64_t tick, const std::string& stateLine)
+void Recorder::Step(std::uint64_t tick, std::uint64_t stateDigest)
 {
-    Append("step\nstate " + std::to_string(tick) + ' ' + DigestText(Digest(stateLine)) + '\n');
+    Append("step\nstate " + std::to_string(tick) + ' ' + DigestText(stateDigest) + '\n');
     Flush();
 }
 

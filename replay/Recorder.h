@@ -14,9 +14,7 @@ namespace script {
 // replays the same game: pointer moves and presses, the clock second each
 // step read, the steps with the state they led to, and the paints no step
 // caused. Lines are written whole and flushed at every step, so a crash
-// leaves a file that replays up to its last step. While a recorder lives,
-// the game's calendar clock is the system's, and every read of it is
-// recorded.
+// leaves a file that replays up to its last step.
 class Recorder {
 public:
     using Stopped = std::function<void(const std::string& reason)>;
@@ -35,17 +33,19 @@ public:
     // cut back to the last line that was written whole, and the game goes on.
     void OnStopped(Stopped stopped) { m_onStopped = std::move(stopped); }
 
+    // The game read its clock and found `seconds`; a recording notes each
+    // second the first time it is read.
+    void ClockRead(std::int64_t seconds);
     void Move(CPoint point);
     void Press(CPoint point, std::uint32_t flags);
     void Paint();
-    // A step that was just taken, with the state line it led to.
-    void Step(std::uint64_t tick, const std::string& stateLine);
+    // A step that was just taken, with the digest of the state it led to.
+    void Step(std::uint64_t tick, std::uint64_t stateDigest);
 
     bool IsStopped() const { return m_stopped; }
 
 private:
     Recorder(int fd, std::string path);
-    std::int64_t ReadClock();
     void Append(const std::string& line);
     void Flush();
     void Stop();

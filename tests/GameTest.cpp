@@ -138,9 +138,8 @@ TEST(GameStep, FirstStepSpawnsFiveEnemiesAndTakesItsDrawsInOrder)
 {
     for (const std::uint32_t clock : {0u, 1u, 1700000000u, SecondWithAnEnemyShot()}) {
         SCOPED_TRACE(clock);
-        FixedClock fixed(clock);
-        TraceCapture trace;
-        CGame game;
+        TestRuntime runtime(clock);
+        CGame game(runtime);
         EXPECT_TRUE(game.Step());
         const ExpectedStep expected = WorkOutFirstStep(clock);
 
@@ -155,21 +154,20 @@ TEST(GameStep, FirstStepSpawnsFiveEnemiesAndTakesItsDrawsInOrder)
         std::vector<CPoint> shots;
         game.GetEnemyMissiles().ForEach([&](CZelObject* missile) { shots.push_back(missile->GetPosition()); });
         EXPECT_EQ(shots, expected.enemyMissiles);
-        EXPECT_EQ(CountOf(trace.Text(), "new enemy!\n"), 5);
-        EXPECT_EQ(CountOf(trace.Text(), "fire by enemy!\nfire!\n"), int(expected.enemyMissiles.size()));
+        EXPECT_EQ(CountOf(runtime.TraceText(), "new enemy!\n"), 5);
+        EXPECT_EQ(CountOf(runtime.TraceText(), "fire by enemy!\nfire!\n"), int(expected.enemyMissiles.size()));
     }
 }
 
 TEST(GameStep, SpawnsOnlyWhatMakesFiveAndWithinTheTopBand)
 {
-    FixedClock fixed(42);
-    CGame game;
+    TestRuntime runtime(42);
+    CGame game(runtime);
     Access::AddEnemy(game, {100, 300});
     Access::AddEnemy(game, {300, 300});
     Access::AddEnemy(game, {500, 300});
-    TraceCapture trace;
     game.Step();
-    EXPECT_EQ(CountOf(trace.Text(), "new enemy!\n"), 2);
+    EXPECT_EQ(CountOf(runtime.TraceText(), "new enemy!\n"), 2);
     int inTopBand = 0;
     game.GetEnemies().ForEach([&](CZelObject* enemy) {
         if (enemy->GetPosition().y < 110)
@@ -181,10 +179,10 @@ TEST(GameStep, SpawnsOnlyWhatMakesFiveAndWithinTheTopBand)
 
 TEST(GameStep, TwoStepsInOneSecondTakeTheSameDraws)
 {
-    FixedClock fixed(777);
-    CGame first;
+    TestRuntime runtime(777);
+    CGame first(runtime);
     first.Step();
-    CGame second;
+    CGame second(runtime);
     second.Step();
     std::vector<CPoint> a;
     std::vector<CPoint> b;
@@ -197,17 +195,18 @@ TEST(GameStep, TwoStepsInOneSecondTakeTheSameDraws)
 // the generator does not matter, only the second the step reads.
 TEST(GameStep, EveryStepSeedsTheGeneratorFromItsSecond)
 {
-    FixedClock fixed(777);
-    CGame same;
-    CGame disturbed;
-    CGame later;
+    TestRuntime runtime(777);
+    TestRuntime laterRuntime(777);
+    CGame same(runtime);
+    CGame disturbed(runtime);
+    CGame later(laterRuntime);
     for (CGame* game : {&same, &disturbed, &later})
         game->Step();
     same.Step();
     runtime_random::Seed(12345);
     runtime_random::Next();
     disturbed.Step();
-    fixed.Set(778);
+    laterRuntime.SetClock(778);
     later.Step();
     auto positions = [](const CGame& game) {
         std::vector<CPoint> points;
@@ -233,8 +232,8 @@ class GameSteer : public testing::TestWithParam<SteerCase> {};
 TEST_P(GameSteer, SteersAtMostFivePixelsAStepAliveOrDead)
 {
     const SteerCase& c = GetParam();
-    FixedClock fixed(3);
-    CGame game;
+    TestRuntime runtime(3);
+    CGame game(runtime);
     Access::PlaceFighter(game, c.fighter);
     Access::SetTarget(game, c.target);
     Access::Fighter(game).SetAlive(c.fighterAlive);
@@ -259,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GameStep, EnemyShotsMoveInTheirOwnStepAndPlayerShotsFromTheNext)
 {
-    FixedClock fixed(SecondWithAnEnemyShot());
-    CGame game;
+    TestRuntime runtime(SecondWithAnEnemyShot());
+    CGame game(runtime);
     game.OnMouse(CPoint{480, 500}, MK_LBUTTON);
     const ObjectList& shots = game.GetPlayerMissiles();
     EXPECT_EQ(shots.GetAt(shots.GetHeadPosition())->GetPosition(), (CPoint{480, 500}));
@@ -353,7 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GameRemoveDead, RemovesEveryDeadObjectInOrderWithOneTraceLineEach)
 {
     const long before = CZelObject::LiveCount();
-    CGame game;
+    TestRuntime runtime;
+    CGame game(runtime);
     Access::AddEnemy(game, {100, 100}, false);
     Access::AddEnemy(game, {200, 100}, false);
     Access::AddEnemy(game, {300, 100}, true);
@@ -361,9 +361,8 @@ TEST(GameRemoveDead, RemovesEveryDeadObjectInOrderWithOneTraceLineEach)
     Access::AddMissile(Access::PlayerMissiles(game), {100, 300}, false);
     Access::AddMissile(Access::EnemyMissiles(game), {100, 300}, true);
     Access::Fighter(game).SetAlive(false);
-    TraceCapture trace;
     game.RemoveDead();
-    EXPECT_EQ(trace.Text(), "free enemy!free enemy!free enemy!free missile!");
+    EXPECT_EQ(runtime.TraceText(), "free enemy!free enemy!free enemy!free missile!");
     ASSERT_EQ(game.GetEnemies().GetCount(), 1);
     EXPECT_EQ(game.GetEnemies().GetAt(game.GetEnemies().GetHeadPosition())->GetPosition(), (CPoint{300, 100}));
     EXPECT_TRUE(game.GetPlayerMissiles().IsEmpty());
@@ -371,9 +370,9 @@ TEST(GameRemoveDead, RemovesEveryDeadObjectInOrderWithOneTraceLineEach)
     EXPECT_FALSE(game.GetFighter().IsAlive());
     EXPECT_EQ(CZelObject::LiveCount(), before + 3);
 
-    trace.Clear();
+    runtime.ClearTrace();
     game.RemoveDead();
-    EXPECT_EQ(trace.Text(), "");
+    EXPECT_EQ(runtime.TraceText(), "");
 }
 
 struct ScoreCase {

@@ -280,8 +280,8 @@ TEST(FighterWander, SameSeedFromTheSamePlaceMakesTheSameMove)
 
 TEST(FighterFire, AppendsOneLiveMissileAtTheCentreAndTraces)
 {
-    TraceCapture trace;
-    CFighter fighter(KIND_PLAYER);
+    TestRuntime runtime;
+    CFighter fighter(KIND_PLAYER, runtime);
     fighter.SetPosition(480, 500);
     ObjectList list(50);
     fighter.Fire(list);
@@ -290,7 +290,7 @@ TEST(FighterFire, AppendsOneLiveMissileAtTheCentreAndTraces)
     EXPECT_TRUE(missile->IsAlive());
     EXPECT_EQ(missile->GetPosition(), (CPoint{480, 500}));
     EXPECT_EQ(fighter.GetPosition(), (CPoint{480, 500}));
-    EXPECT_EQ(trace.Text(), "fire!\nmissilePos(480,500)\n");
+    EXPECT_EQ(runtime.TraceText(), "fire!\nmissilePos(480,500)\n");
     delete missile;
 }
 

@@ -2,7 +2,7 @@
 #include "platform/Random.h"
 #include "platform/Trace.h"
 
-#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -32,25 +32,15 @@ TEST(RuntimeRandom, DrawsStayWithinZeroTo32767)
     }
 }
 
-TEST(Trace, IsSilentByDefaultAndGoesToStandardErrorWithTheSwitch)
+TEST(Trace, FormatsIntoItsSinkAndAnEmptySinkDropsTheLine)
 {
-    const struct {
-        const char* setting;
-        const char* shown;
-    } cases[] = {{nullptr, ""}, {"0", ""}, {"1", "free enemy!missilePos(3,-4)\n"}};
-    for (const auto& c : cases) {
-        if (c.setting)
-            setenv("ZELVORA_TRACE", c.setting, 1);
-        else
-            unsetenv("ZELVORA_TRACE");
-        trace::SetSink({});
-        testing::internal::CaptureStderr();
-        trace::Write("free enemy!");
-        trace::Write("missilePos(%d,%d)\n", 3, -4);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.shown);
-    }
-    unsetenv("ZELVORA_TRACE");
-    trace::SetSink({});
+    std::string written;
+    const trace::Sink sink = [&written](std::string_view text) { written += text; };
+    trace::Write(sink, "free enemy!");
+    trace::Write(sink, "missilePos(%d,%d)\n", 3, -4);
+    EXPECT_EQ(written, "free enemy!missilePos(3,-4)\n");
+    trace::Write(trace::Sink(), "fire!\n");
+    EXPECT_EQ(written, "free enemy!missilePos(3,-4)\n");
 }
 
 std::vector<int> Contents(const PointerList<int>& list)

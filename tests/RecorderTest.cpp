@@ -1,9 +1,8 @@
 #include "TestSupport.h"
 
-#include "replay/Player.h"
 #include "replay/Recorder.h"
 #include "replay/ScriptFile.h"
-#include "replay/State.h"
+#include "session/GameSession.h"
 
 #include <gtest/gtest.h>
 
@@ -32,21 +31,27 @@ protected:
         return text.str();
     }
 
-    // A game played by hand, recorded as it goes: moves, presses, steps.
-    static void Play(CGame& game, script::Recorder& recorder, int steps)
+    // A game played by hand and recorded as it goes: moves, presses, a
+    // paint of its own every fifth tick, and a clock that moves on a second
+    // every ten steps.
+    static void Play(std::unique_ptr<script::Recorder> recorder, int ticks)
     {
-        for (int i = 1; i <= steps; ++i) {
+        std::int64_t seconds = 1700000000;
+        Canvas window(800, 600);
+        CGameSession session([&window](CGameSession& painted) { painted.Paint(window.surface); }, {},
+                             [&seconds] { return seconds; });
+        session.StartRecording(std::move(recorder));
+        session.Paint(window.surface);
+        for (int i = 1; i <= ticks; ++i) {
             const CPoint point{300 + (i * 37) % 200, 300 + (i * 53) % 200};
-            recorder.Move(point);
-            game.OnMouse(point, 0);
-            if (i % 7 == 0) {
-                recorder.Press(point, 1);
-                game.OnMouse(point, 1);
-            }
+            session.OnMouseMove(point);
+            if (i % 7 == 0)
+                session.OnLButtonDown(point, 1);
             if (i % 5 == 0)
-                recorder.Paint();
-            game.Step();
-            recorder.Step(std::uint64_t(i), script::StateLine(std::uint64_t(i), game));
+                session.Paint(window.surface);
+            if (i % 10 == 0)
+                ++seconds;
+            session.OnTimer();
         }
     }
 
@@ -60,26 +65,25 @@ TEST_F(RecorderTest, ARecordingReplaysToTheSameStateAtEveryStep)
     {
         auto recorder = script::Recorder::Create(PathOf("game.zrec"), false, "Zelvora 1.0.0.1", &error);
         ASSERT_NE(recorder, nullptr) << error;
-        CGame game;
-        Play(game, *recorder, 60);
+        Play(std::move(recorder), 60);
     }
     const std::string text = Contents(PathOf("game.zrec"));
     EXPECT_EQ(text.rfind("# Zelvora 1.0.0.1 recording\n# started ", 0), 0u) << text.substr(0, 80);
     EXPECT_EQ(CountOf(text, "\nstep\n"), 60);
     EXPECT_EQ(CountOf(text, "\npaint\n"), 12);
-    // Every step read the clock once, and its second is on record before it.
-    EXPECT_GE(CountOf(text, "\nclock "), 1);
+    // Every step read the clock once, and each new second is on record
+    // before the step that read it.
+    EXPECT_EQ(CountOf(text, "\nclock "), 7);
     EXPECT_LT(text.find("\nclock "), text.find("\nstep\n"));
 
     EXPECT_FALSE(script::CheckScriptFile(PathOf("game.zrec")).has_value());
-    script::ScriptFile file(PathOf("game.zrec"));
-    CGame replayed;
-    script::Player player(replayed, file.GetReader());
-    script::Player::Outcome outcome;
-    while ((outcome = player.NextStep()) == script::Player::Outcome::Stepped)
+    CGameSession replayed([](CGameSession&) {});
+    replayed.StartReplay(std::make_unique<std::ifstream>(PathOf("game.zrec")), "game.zrec");
+    std::optional<ReplayEnd> end;
+    while (!(end = replayed.ReplayNextStep()))
         continue;
-    EXPECT_EQ(outcome, script::Player::Outcome::Ended);
-    EXPECT_EQ(player.Tick(), 60u);
+    EXPECT_EQ(end->outcome, script::Player::Outcome::Ended);
+    EXPECT_EQ(end->steps, 60u);
 }
 
 struct CreateCase {
@@ -140,9 +144,8 @@ TEST_F(RecorderTest, AFailedWriteStopsTheRecordingAndLeavesWholeLines)
         auto recorder = script::Recorder::Create(path, false, "Zelvora 1.0.0.1", &error);
         int stops = 0;
         recorder->OnStopped([&stops](const std::string& reason) { stops += reason == "File too large"; });
-        CGame game;
-        Play(game, *recorder, 200);
-        _exit(stops == 1 && recorder->IsStopped() ? 0 : 1);
+        Play(std::move(recorder), 200);
+        _exit(stops == 1 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,18 +1,12 @@
 #include "TestSupport.h"
 
 #include "platform/BmpDecoder.h"
-#include "platform/QtImage.h"
 #include "platform/Resources.h"
+#include "res/EmbeddedFiles.h"
 #include "res/ResourceIds.h"
-#include "view/FramePainter.h"
+#include "session/FramePainter.h"
 
 #include <gtest/gtest.h>
-
-#include <QImageReader>
-#include <QResource>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -233,7 +227,7 @@ TEST(SpriteDrawing, AnObjectOnItsLimitIsDrawnAndOnePastItDiesUndrawn)
 // Frames: one paint of the view on an 800 x 600 target.
 class FrameTest : public testing::Test {
 protected:
-    FrameTest() : m_target(frame::kWidth, frame::kHeight) {}
+    FrameTest() : m_target(frame::kWidth, frame::kHeight) { m_target.surface.SetTextPainter(&m_text); }
 
     void Paint() { frame::Paint(m_game, m_scrollY, m_target.surface); }
 
@@ -254,6 +248,7 @@ protected:
 
     CGame m_game;
     std::int32_t m_scrollY = 0;
+    BoxTextPainter m_text;
     Canvas m_target;
 };
 
@@ -317,8 +312,10 @@ void FrameTest::CheckScoreLineShowsOnlyWithAMissile()
     const auto changed = ChangedBlock(BackgroundFrom(m_scrollY)->bitmap, m_target.bitmap);
     ASSERT_TRUE(changed.has_value());
     EXPECT_TRUE(Within(*changed, scoreArea));
-    EXPECT_LE(changed->left, 12);
-    EXPECT_LE(changed->top, 14);
+    EXPECT_EQ(changed->left, 10);
+    EXPECT_EQ(changed->top, 10);
+    EXPECT_EQ(m_text.LastText(), "SCORE: " + std::to_string(m_game.GetScore()));
+    EXPECT_FALSE(m_text.LastWasOpaque());
 
     m_game.RemoveDead();
     Paint();
@@ -416,29 +413,19 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredBitmap{"139-enemy-cutout.bmp", 40, 40, 8}, StoredBitmap{"140-enemy-footprint.bmp", 40, 40, 8},
                     StoredBitmap{"143-background.bmp", 800, 1300, 8}));
 
-// Whether the page holding `address` is in this process's memory now.
-bool PagePresent(const void* address)
+// The game draws its bitmaps from the bytes built into it.
+TEST(BitmapFiles, AreEmbeddedByteForByte)
 {
-    const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    std::uint64_t entry = 0;
-    const ssize_t got =
-        pread(pagemap, &entry, sizeof entry, off_t(std::uintptr_t(address) / page * sizeof entry));
-    close(pagemap);
-    EXPECT_EQ(got, ssize_t(sizeof entry));
-    return entry >> 63;
-}
-
-TEST(BitmapFiles, TheDecodedSkyLeavesMemoryAndItsBytesStayWhole)
-{
-    ASSERT_TRUE(resources::DecodedBitmap(IDB_BACKGROUND));
-    const QResource stored(QStringLiteral(":/bitmap/%1").arg(IDB_BACKGROUND));
-    ASSERT_EQ(stored.compressionAlgorithm(), QResource::NoCompression);
-    const std::uint8_t* middle = stored.data() + stored.size() / 2;
-    EXPECT_FALSE(PagePresent(middle));
-    const auto file = ReadSourceFile("res/bitmaps/143-background.bmp");
-    ASSERT_EQ(file.size(), std::size_t(stored.size()));
-    EXPECT_TRUE(std::equal(file.begin(), file.end(), stored.data()));
+    for (const auto& [name, file] : {std::pair{"bitmap/143", "res/bitmaps/143-background.bmp"},
+                                     std::pair{"bitmap/132", "res/bitmaps/132-fighter.bmp"},
+                                     std::pair{"icon/128", "res/icons/128-zelvora.ico"}}) {
+        SCOPED_TRACE(name);
+        const auto embedded = resources::FindEmbedded(name);
+        ASSERT_TRUE(embedded.has_value());
+        const auto source = ReadSourceFile(file);
+        EXPECT_TRUE(std::equal(source.begin(), source.end(), embedded->begin(), embedded->end()));
+    }
+    EXPECT_FALSE(resources::FindEmbedded("bitmap/999").has_value());
 }
 
 TEST(BitmapFiles, MasksAreComplementsOfOneSilhouette)
@@ -492,24 +479,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BmpDecoderRejects,
                                          Damage{"RunLength", 5000, 30, 2}, Damage{"SixteenBits", 5000, 28, 16},
                                          Damage{"HugeWidth", 5000, 21, 0x7F}),
                          DamageName);
-
-// The icons decode to what Qt's own icon reader makes of them, pixel for
-// pixel once transparent pixels are taken as transparent whatever colour
-// they hold: the 24-bit window icon and the 4-bit, two-image document icon.
-TEST(IconFiles, DecodeAsQtsIconReaderDoes)
-{
-    for (const int id : {IDR_MAINFRAME, 129}) {
-        SCOPED_TRACE(id);
-        const QImage ours = IconImage(id);
-        const QImage qts = QImageReader(QStringLiteral(":/icon/%1").arg(id), "ico").read();
-        ASSERT_FALSE(qts.isNull());
-        ASSERT_EQ(ours.size(), qts.size());
-        EXPECT_EQ(ours.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                  qts.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-        EXPECT_TRUE(ours.hasAlphaChannel());
-    }
-    EXPECT_TRUE(IconImage(IDB_FIGHTER).isNull());
-}
 
 class IconDecoderRejects : public testing::TestWithParam<Damage> {};
 

@@ -1,15 +1,15 @@
 #include "app/AboutDlg.h"
-#include "app/AppStyle.h"
-#include "app/CaptionBar.h"
+#include "desktop/AppStyle.h"
+#include "desktop/CaptionBar.h"
 #include "app/CommandIds.h"
 #include "app/CommandLine.h"
 #include "app/MainFrm.h"
 #include "app/Prompts.h"
-#include "app/TableTranslator.h"
+#include "desktop/TableTranslator.h"
 #include "app/Zelvora.h"
 #include "game/GameCodes.h"
 #include "view/KeyState.h"
-#include "view/FramePainter.h"
+#include "session/FramePainter.h"
 #include "view/ZelvoraView.h"
 
 #include <QAction>
@@ -976,7 +976,7 @@ TEST(Translations, EveryTextInTheCodeHasItsChinese)
     const QRegularExpression definition(QStringLiteral(R"re(^\w[^\n(]*?\b(\w+)::~?\w+\()re"),
                                         QRegularExpression::MultilineOption);
     int found = 0;
-    for (const char* folder : {"app", "view"}) {
+    for (const char* folder : {"app", "desktop", "view"}) {
         const QDir sources(QStringLiteral(ZELVORA_SOURCE_DIR "/") + QLatin1String(folder));
         for (const QString& name : sources.entryList({QStringLiteral("*.cpp")})) {
             QFile file(sources.filePath(name));

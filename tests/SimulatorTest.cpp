@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
 #include "platform/Surface.h"
-#include "replay/Player.h"
-#include "view/FramePainter.h"
 #include "replay/Script.h"
 #include "replay/State.h"
+#include "session/FramePainter.h"
+#include "session/GameSession.h"
 
 #include <gtest/gtest.h>
 
@@ -172,15 +172,14 @@ TEST(State, DigestIsFnv1aOfTheLine)
     EXPECT_EQ(script::DigestText(1), "0000000000000001");
 }
 
+// The state lines of a script played as the simulator plays it.
 std::string Play(const std::string& text)
 {
-    std::istringstream input(text);
-    script::Reader reader(input);
-    CGame game;
-    script::Player player(game, reader);
+    CGameSession session([](CGameSession&) {});
+    session.StartReplay(std::make_unique<std::istringstream>(text), "script");
     std::string out;
-    while (player.NextStep() == script::Player::Outcome::Stepped)
-        out += player.StateLine() + '\n';
+    while (!session.ReplayNextStep())
+        out += session.StateLine() + '\n';
     return out;
 }
 
@@ -301,14 +300,12 @@ std::string WithStates(const std::string& text)
         }
     }
     // Fill in the states the game reaches, step by step.
-    std::istringstream played(text);
-    script::Reader playedReader(played);
-    CGame game;
-    script::Player player(game, playedReader);
+    CGameSession session([](CGameSession&) {});
+    session.StartReplay(std::make_unique<std::istringstream>(text), "script");
     for (std::size_t at = out.find('@'); at != std::string::npos; at = out.find('@', at)) {
-        EXPECT_EQ(player.NextStep(), script::Player::Outcome::Stepped);
-        const std::string state = "state " + std::to_string(player.Tick()) + ' ' +
-                                  script::DigestText(script::Digest(player.StateLine()));
+        EXPECT_FALSE(session.ReplayNextStep().has_value());
+        const std::string state = "state " + std::to_string(session.Steps()) + ' ' +
+                                  script::DigestText(script::Digest(session.StateLine()));
         out.replace(at, 1, state);
     }
     return out;
@@ -356,8 +353,8 @@ TEST(SimulatorFrames, EachFrameIsThePaintThatFollowsItsStepInTheWindow)
     const std::size_t frameBytes = std::size_t(frame::kWidth) * frame::kHeight * 3;
     ASSERT_EQ(raw.size(), 3 * frameBytes);
 
-    FixedClock clock(5);
-    CGame game;
+    TestRuntime runtime(5);
+    CGame game(runtime);
     Canvas target(frame::kWidth, frame::kHeight);
     std::int32_t scrollY = 0;
     frame::Paint(game, scrollY, target.surface);

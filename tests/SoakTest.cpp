@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "view/FramePainter.h"
+#include "session/FramePainter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@ namespace {
 TEST(Soak, AMillionStepsOfRandomPlayKeepTheGameSound)
 {
     constexpr int kSteps = 1'000'000;
+    TestRuntime runtime(1'700'000'000);
     std::int64_t seconds = 1'700'000'000;
-    calendar_clock::SetSource([&seconds] { return seconds; });
     const long objectsBefore = CZelObject::LiveCount();
     {
-        CGame game;
+        CGame game(runtime);
         Canvas frameCanvas(frame::kWidth, frame::kHeight);
         std::int32_t scrollY = 0;
 
@@ -33,7 +33,7 @@ TEST(Soak, AMillionStepsOfRandomPlayKeepTheGameSound)
 
         for (int step = 1; step <= kSteps; ++step) {
             if (step % 10 == 0)
-                ++seconds;
+                runtime.SetClock(++seconds);
             const int what = action(random);
             if (what < 4)
                 game.OnMouse(CPoint{x(random), y(random)}, 0);
@@ -66,7 +66,6 @@ TEST(Soak, AMillionStepsOfRandomPlayKeepTheGameSound)
         EXPECT_GT(game.GetScore(), 0);
     }
     EXPECT_EQ(CZelObject::LiveCount(), objectsBefore);
-    calendar_clock::SetSource({});
 }
 
 } // namespace

@@ -4,12 +4,13 @@
 #include "game/Game.h"
 #include "game/GameCodes.h"
 #include "game/Missile.h"
-#include "platform/Clock.h"
+#include "platform/Runtime.h"
 #include "platform/Surface.h"
-#include "platform/Trace.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Reaches into a game to lay out a field for a test.
 struct GameTestAccess {
@@ -53,33 +54,46 @@ struct Canvas {
     }
 };
 
-// Collects the trace while it lives.
-class TraceCapture {
+// Text as black boxes, one 8 x 13 box a character, so that where a text
+// goes and what it says can be checked without a font.
+class BoxTextPainter : public CTextPainter {
 public:
-    TraceCapture()
+    void Paint(CBitmap& target, CPoint topLeft, std::string_view text, bool opaque) const override
     {
-        trace::SetSink([this](std::string_view text) { m_text += text; });
+        m_lastText = text;
+        m_lastOpaque = opaque;
+        for (int y = std::max(0, topLeft.y); y < std::min(target.Height(), topLeft.y + 13); ++y)
+            for (int x = std::max(0, topLeft.x); x < std::min<int>(target.Width(), topLeft.x + 8 * int(text.size()));
+                 ++x)
+                target.MutableRow(y)[x] = kBlack;
     }
-    ~TraceCapture() { trace::SetSink({}); }
-    const std::string& Text() const { return m_text; }
-    void Clear() { m_text.clear(); }
+    const std::string& LastText() const { return m_lastText; }
+    bool LastWasOpaque() const { return m_lastOpaque; }
 
 private:
-    std::string m_text;
+    mutable std::string m_lastText;
+    mutable bool m_lastOpaque = true;
 };
 
-// The calendar clock stands at a given second while it lives.
-class FixedClock {
+// A runtime for a test: its clock stands at a given second until it is set
+// again, and its trace is kept.
+class TestRuntime : public CRuntime {
 public:
-    explicit FixedClock(std::int64_t seconds) : m_seconds(seconds)
+    explicit TestRuntime(std::int64_t seconds = 0)
+        : CRuntime([this] { return m_seconds; }, [this](std::string_view text) { m_trace += text; }),
+          m_seconds(seconds)
     {
-        calendar_clock::SetSource([this] { return m_seconds; });
     }
-    ~FixedClock() { calendar_clock::SetSource({}); }
-    void Set(std::int64_t seconds) { m_seconds = seconds; }
+    TestRuntime(const TestRuntime&) = delete;
+    TestRuntime& operator=(const TestRuntime&) = delete;
+
+    void SetClock(std::int64_t seconds) { m_seconds = seconds; }
+    const std::string& TraceText() const { return m_trace; }
+    void ClearTrace() { m_trace.clear(); }
 
 private:
     std::int64_t m_seconds;
+    std::string m_trace;
 };
 
 inline int CountOf(const std::string& text, const std::string& piece)

@@ -1,4 +1,4 @@
-#include "view/TickStatistics.h"
+#include "desktop/TickStatistics.h"
 
 #include <gtest/gtest.h>
 

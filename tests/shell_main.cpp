@@ -1,4 +1,4 @@
-#include "app/TableTranslator.h"
+#include "desktop/TableTranslator.h"
 
 #include <QApplication>
 

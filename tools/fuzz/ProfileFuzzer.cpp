@@ -2,7 +2,7 @@
 // list of at most four distinct, non-empty entries, and a verdict on whether
 // the file is damaged; never a crash.
 
-#include "app/RecentFileList.h"
+#include "profile/RecentFileList.h"
 
 #include <QCoreApplication>
 #include <QFile>

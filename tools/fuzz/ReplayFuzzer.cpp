@@ -2,10 +2,10 @@
 // one clear error, and the commands must replay and paint without a crash
 // or undefined behaviour. Steps are capped so that a run stays short.
 
-#include "replay/Player.h"
-#include "replay/Script.h"
+#include "session/FramePainter.h"
+#include "session/GameSession.h"
 #include "tests/TestSupport.h"
-#include "view/FramePainter.h"
+#include "view/QtTextPainter.h"
 
 #include <QGuiApplication>
 
@@ -29,18 +29,19 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
-    script::Reader reader(input);
-    CGame game;
+    static const CQtTextPainter text;
     Canvas target(frame::kWidth, frame::kHeight);
-    std::int32_t scrollY = 0;
-    script::Player player(game, reader, [&] { frame::Paint(game, scrollY, target.surface); });
-    script::Player::Outcome outcome;
-    while ((outcome = player.NextStep()) == script::Player::Outcome::Stepped && player.Tick() < kMaxSteps)
-        frame::Paint(game, scrollY, target.surface);
-    if (outcome == script::Player::Outcome::Malformed &&
-        (reader.Error()->line < 1 || reader.Error()->message.empty()))
+    target.surface.SetTextPainter(&text);
+    CGameSession session([&target](CGameSession& painted) { painted.Paint(target.surface); });
+    session.StartReplay(
+        std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(data), size)), "input");
+    std::optional<ReplayEnd> end;
+    while (!(end = session.ReplayNextStep()) && session.Steps() < kMaxSteps)
+        continue;
+    if (end && end->outcome == script::Player::Outcome::Malformed &&
+        (!end->error || end->error->line < 1 || end->error->message.empty()))
         std::abort();
+    const std::int32_t scrollY = session.ScrollY();
     if (scrollY < 0 || scrollY >= frame::kScrollCycle || scrollY % frame::kScrollStep != 0)
         std::abort();
     return 0;

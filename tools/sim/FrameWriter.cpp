@@ -1,8 +1,8 @@
 #include "FrameWriter.h"
 
 #include "platform/FileOutput.h"
-#include "platform/QtImage.h"
-#include "view/FramePainter.h"
+#include "session/FramePainter.h"
+#include "view/BitmapImage.h"
 
 #include <QBuffer>
 
@@ -37,10 +37,12 @@ int MakeFolders(const std::string& path)
 
 } // namespace
 
-FrameWriter::FrameWriter(std::string destination) : m_destination(std::move(destination))
+FrameWriter::FrameWriter(std::string destination, const CTextPainter* textPainter)
+    : m_destination(std::move(destination))
 {
     m_frame.Create(frame::kWidth, frame::kHeight);
     m_surface.SelectBitmap(&m_frame);
+    m_surface.SetTextPainter(textPainter);
 }
 
 FrameWriter::~FrameWriter()
@@ -68,14 +70,8 @@ bool FrameWriter::Open()
     return true;
 }
 
-void FrameWriter::Paint(CGame& game)
+bool FrameWriter::Write(std::uint64_t tick)
 {
-    frame::Paint(game, m_scrollY, m_surface);
-}
-
-bool FrameWriter::Write(std::uint64_t tick, CGame& game)
-{
-    Paint(game);
     return IsRawStream(m_destination) ? WriteRaw() : WritePng(tick);
 }
 

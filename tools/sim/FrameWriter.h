@@ -1,18 +1,18 @@
 #pragma once
 
-#include "game/Game.h"
 #include "platform/Bitmap.h"
 #include "platform/Surface.h"
 
 #include <cstdint>
 #include <string>
 
-// Composes the frames the game view would paint and writes the frame of
-// every step: as DIR/frame-00001.png, frame-00002.png, ..., or, for the
+// Holds the frame the game view would show and writes the frame of every
+// step: as DIR/frame-00001.png, frame-00002.png, ..., or, for the
 // destination "-", as raw 800 x 600 RGB on standard output.
 class FrameWriter {
 public:
-    explicit FrameWriter(std::string destination);
+    // Text on the frames is drawn by `textPainter`.
+    FrameWriter(std::string destination, const CTextPainter* textPainter);
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
@@ -20,11 +20,12 @@ public:
     // Creates a missing folder, readable by its owner only, and opens it;
     // false, with Error() set, when that fails.
     bool Open();
-    // One paint of the view: the scroll advances and the frame is composed.
-    void Paint(CGame& game);
-    // The paint after step `tick`, written out. A frame is either written
-    // whole or not at all; false, with Error() set, when it cannot be.
-    bool Write(std::uint64_t tick, CGame& game);
+    // Where a paint of the view composes its frame.
+    CSurface& Surface() { return m_surface; }
+    // The frame as the last paint left it, written out as step `tick`'s. A
+    // frame is either written whole or not at all; false, with Error() set,
+    // when it cannot be.
+    bool Write(std::uint64_t tick);
     const std::string& Error() const { return m_error; }
 
 private:
@@ -38,5 +39,4 @@ private:
     std::string m_encoded;
     CBitmap m_frame;
     CSurface m_surface;
-    std::int32_t m_scrollY = 0;
 };

@@ -3,9 +3,10 @@
 #include "FrameWriter.h"
 #include "platform/FileOutput.h"
 #include "platform/Trace.h"
-#include "replay/Player.h"
 #include "replay/Script.h"
 #include "replay/State.h"
+#include "session/GameSession.h"
+#include "view/QtTextPainter.h"
 
 #include <QGuiApplication>
 
@@ -102,26 +103,28 @@ int main(int argc, char** argv)
         }
     }
 
-    std::ifstream file;
+    std::unique_ptr<std::istream> script;
     if (options.script) {
-        file.open(*options.script);
-        if (!file) {
+        auto file = std::make_unique<std::ifstream>(*options.script);
+        if (!*file) {
             std::cerr << "zelvora-sim: cannot open the script '" << *options.script << "': " << std::strerror(errno)
                       << '\n';
             return 1;
         }
+        script = std::move(file);
+    } else {
+        script = std::make_unique<std::istream>(std::cin.rdbuf());
     }
     const std::string scriptName = options.script ? *options.script : "<stdin>";
-    if (options.trace)
-        trace::SetSink(trace::StandardError());
 
     // Frames need Qt's font engine for the score line; no display is used.
     std::unique_ptr<QGuiApplication> glyphEngine;
+    CQtTextPainter textPainter;
     std::unique_ptr<FrameWriter> frames;
     if (options.frames) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         glyphEngine = std::make_unique<QGuiApplication>(argc, argv);
-        frames = std::make_unique<FrameWriter>(*options.frames);
+        frames = std::make_unique<FrameWriter>(*options.frames, &textPainter);
         if (!frames->Open()) {
             std::cerr << "zelvora-sim: " << frames->Error() << '\n';
             return 1;
@@ -129,26 +132,26 @@ int main(int argc, char** argv)
     }
     const bool printStates = !options.check && !(options.frames && *options.frames == "-");
 
-    CGame game;
-    script::Reader reader(options.script ? static_cast<std::istream&>(file) : std::cin);
-    script::Player player(game, reader, [&] {
-        if (frames)
-            frames->Paint(game);
-    });
-    // The view paints once before its first step.
-    if (frames)
-        frames->Paint(game);
+    // Without frames to write, a paint shows nothing and changes nothing a
+    // state line holds, so none is composed.
+    CGameSession session(
+        [&frames](CGameSession& painted) {
+            if (frames)
+                painted.Paint(frames->Surface());
+        },
+        options.trace ? trace::StandardError() : trace::Sink());
+    session.StartReplay(std::move(script), scriptName);
 
     FileOutput out(STDOUT_FILENO);
     auto outputFailed = [&out] {
         std::cerr << "zelvora-sim: cannot write to standard output: " << out.ErrorText() << '\n';
         return 1;
     };
-    script::Player::Outcome outcome;
-    while ((outcome = player.NextStep()) == script::Player::Outcome::Stepped) {
-        if (printStates && !(out.Write(player.StateLine()) && out.Write("\n")))
+    std::optional<ReplayEnd> end;
+    while (!(end = session.ReplayNextStep())) {
+        if (printStates && !(out.Write(session.StateLine()) && out.Write("\n")))
             return outputFailed();
-        if (frames && !frames->Write(player.Tick(), game)) {
+        if (frames && !frames->Write(session.Steps())) {
             std::cerr << "zelvora-sim: " << frames->Error() << '\n';
             return 1;
         }
@@ -156,16 +159,16 @@ int main(int argc, char** argv)
     if (!out.Flush())
         return outputFailed();
 
-    switch (outcome) {
+    switch (end->outcome) {
     case script::Player::Outcome::Malformed:
-        std::cerr << "zelvora-sim: " << scriptName << ": line " << reader.Error()->line << ": "
-                  << reader.Error()->message << '\n';
+        std::cerr << "zelvora-sim: " << scriptName << ": line " << end->error->line << ": " << end->error->message
+                  << '\n';
         return 2;
     case script::Player::Outcome::ReadFailed:
         std::cerr << "zelvora-sim: cannot read the script '" << scriptName << "'\n";
         return 1;
     case script::Player::Outcome::Diverged: {
-        const script::Divergence& divergence = player.LastDivergence();
+        const script::Divergence& divergence = end->divergence;
         std::cerr << "zelvora-sim: " << scriptName << ": diverged at line " << divergence.line << " (tick "
                   << divergence.tick << "): recorded " << script::DigestText(divergence.recorded) << ", replayed "
                   << script::DigestText(divergence.replayed) << '\n';

@@ -4,8 +4,11 @@
 #include <QString>
 #include <QTranslator>
 
-// The texts of Qt's own dialogs that Qt's Traditional Chinese translation
-// lacks, from the resource table translations.json.
+class QCoreApplication;
+
+// The program's own texts, and the texts of Qt's own dialogs that Qt's
+// Traditional Chinese translation lacks, from the resource table
+// translations.json.
 class CTableTranslator : public QTranslator {
 public:
     explicit CTableTranslator(QObject* parent = nullptr);
@@ -18,3 +21,7 @@ private:
     static QString Key(const char* context, const char* source, const char* disambiguation);
     QHash<QString, QString> m_texts;
 };
+
+// Every text in Traditional Chinese: Qt's own translations, then the
+// table's, which are searched first.
+void InstallTranslations(QCoreApplication& application);

@@ -1,6 +1,8 @@
 #include "ResourceTables.h"
 
-#include <QFile>
+#include "EmbeddedFiles.h"
+
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,13 +22,14 @@ constexpr int VK_F12 = 0x7B;
 
 std::optional<QJsonObject> ReadTable(const QString& name, QString* error)
 {
-    QFile file(QStringLiteral(":/tables/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto bytes = resources::FindEmbedded(("tables/" + name).toStdString());
+    if (!bytes) {
         *error = QStringLiteral("the resource table %1 is missing").arg(name);
         return std::nullopt;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())), &parseError);
     if (!document.isObject()) {
         *error = QStringLiteral("the resource table %1 is damaged: %2").arg(name, parseError.errorString());
         return std::nullopt;
@@ -94,7 +97,7 @@ QString ResourceSet::DocumentField(int documentId, int index) const
     return String(documentId).section(QLatin1Char('\n'), index, index);
 }
 
-std::optional<QKeySequence> AcceleratorKeys(int virtualKey, int flags)
+std::optional<QKeyCombination> AcceleratorKeys(int virtualKey, int flags)
 {
     int key = 0;
     if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
@@ -116,7 +119,7 @@ std::optional<QKeySequence> AcceleratorKeys(int virtualKey, int flags)
         modifiers |= Qt::ControlModifier;
     if (flags & FALT)
         modifiers |= Qt::AltModifier;
-    return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
+    return QKeyCombination(modifiers, Qt::Key(key));
 }
 
 std::optional<ResourceSet> Load(QString* error)

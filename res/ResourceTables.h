@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QKeySequence>
 #include <QString>
+#include <Qt>
 
 #include <map>
 #include <optional>
@@ -23,7 +23,7 @@ struct Menu {
 };
 
 struct Accelerator {
-    QKeySequence keys; // exactly these modifiers, none more
+    QKeyCombination keys; // exactly these modifiers, none more
     int command = 0;
 };
 
@@ -68,6 +68,6 @@ struct ResourceSet {
 std::optional<ResourceSet> Load(QString* error);
 
 // The keys of an accelerator entry: its virtual-key code and flag bits.
-std::optional<QKeySequence> AcceleratorKeys(int virtualKey, int flags);
+std::optional<QKeyCombination> AcceleratorKeys(int virtualKey, int flags);
 
 } // namespace tables

@@ -1,4 +1,4 @@
-#include "GlyphPainter.h"
+#include "QtTextPainter.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-namespace glyphs {
 namespace {
 
 // The screen's default font is a bold sans-serif face about 16 pixels tall.
@@ -51,7 +50,7 @@ const Coverage& CoverageOf(const QString& text)
 
 } // namespace
 
-void Paint(CBitmap& target, CPoint topLeft, std::string_view text, bool opaque)
+void CQtTextPainter::Paint(CBitmap& target, CPoint topLeft, std::string_view text, bool opaque) const
 {
     if (!qGuiApp)
         return;
@@ -74,5 +73,3 @@ void Paint(CBitmap& target, CPoint topLeft, std::string_view text, bool opaque)
         }
     }
 }
-
-} // namespace glyphs
