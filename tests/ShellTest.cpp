@@ -1,18 +1,20 @@
 #include "app/AboutDlg.h"
-#include "desktop/AppStyle.h"
-#include "desktop/CaptionBar.h"
 #include "app/CommandIds.h"
 #include "app/CommandLine.h"
 #include "app/MainFrm.h"
 #include "app/Prompts.h"
-#include "desktop/TableTranslator.h"
 #include "app/Zelvora.h"
+#include "desktop/AppStyle.h"
+#include "desktop/CaptionBar.h"
+#include "desktop/TableTranslator.h"
 #include "game/GameCodes.h"
-#include "view/KeyState.h"
+#include "replay/Recorder.h"
 #include "session/FramePainter.h"
+#include "view/KeyState.h"
 #include "view/ZelvoraView.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -86,6 +88,19 @@ protected:
     }
 
     CMainFrame* Frame() const { return m_app->MainFrame(); }
+    // One tick of the game timer, as the event loop delivers it.
+    void Tick() const
+    {
+        QTimerEvent event(View()->GameTimerId());
+        QCoreApplication::sendEvent(View(), &event);
+    }
+    // A pointer event at `at` in the view, with what is held at the time.
+    void SendPointer(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                     Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QMouseEvent event(type, QPointF(at), View()->mapToGlobal(QPointF(at)), button, held, modifiers);
+        QCoreApplication::sendEvent(View(), &event);
+    }
     CZelvoraView* View() const { return Frame()->View(); }
     QString ProfilePath() const
     {
@@ -143,29 +158,6 @@ TEST_F(ShellTest, MenuBarHasItsThreeMenusWithTheirItemsInOrder)
     EXPECT_FALSE(Frame()->windowIcon().isNull());
 }
 
-TEST_F(ShellTest, HighlightedItemsShowTheirPromptAndIdleShowsReady)
-{
-    ASSERT_TRUE(Start());
-    EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("就緒"));
-    const QList<QAction*> menus = Frame()->menuBar()->actions();
-    const std::pair<QAction*, QString> cases[] = {
-        {menus[0]->menu()->actions()[0], QStringLiteral("開啟新遊戲")},
-        {menus[0]->menu()->actions()[3], QStringLiteral("結束應用程式並提示儲存檔案")},
-        {menus[1]->menu()->actions()[0], QStringLiteral("設定遊戲難度")},
-        {menus[2]->menu()->actions()[0], QStringLiteral("顯示程式的資訊， 版本及版權")},
-    };
-    for (const auto& [action, prompt] : cases) {
-        action->showStatusText(Frame());
-        EXPECT_EQ(Frame()->MessagePaneText(), prompt);
-    }
-    QStatusTipEvent cleared{QString()};
-    QCoreApplication::sendEvent(Frame(), &cleared);
-    EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("就緒"));
-    // The offscreen platform has no keyboard lights to read.
-    for (int pane = 0; pane < 3; ++pane)
-        EXPECT_EQ(Frame()->IndicatorText(pane), QString());
-}
-
 QMenu* MenuOf(CMainFrame* frame, int index)
 {
     return frame->menuBar()->actions()[index]->menu();
@@ -177,6 +169,40 @@ QMenu* Popup(CMainFrame* frame, int index)
     menu->popup(frame->mapToGlobal(QPoint(10, 10)));
     EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
     return menu;
+}
+
+TEST_F(ShellTest, HighlightedItemsShowTheirPromptAndIdleShowsReady)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("就緒"));
+    // Each item as the keyboard reaches it: its menu opened from the menu
+    // bar, then Down as often as it takes.
+    const struct {
+        int menu;
+        int downs;
+        const char16_t* prompt;
+    } cases[] = {
+        {0, 1, u"開啟新遊戲"},
+        {0, 2, u"結束應用程式並提示儲存檔案"},
+        {1, 1, u"設定遊戲難度"},
+        {2, 1, u"顯示程式的資訊， 版本及版權"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.prompt).toStdString());
+        QMenuBar* bar = Frame()->menuBar();
+        bar->setActiveAction(bar->actions()[c.menu]);
+        QMenu* menu = MenuOf(Frame(), c.menu);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        for (int down = 0; down < c.downs; ++down)
+            QTest::keyClick(menu, Qt::Key_Down);
+        EXPECT_EQ(Frame()->MessagePaneText(), QString::fromUtf16(c.prompt));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        bar->setActiveAction(nullptr);
+        EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("就緒"));
+    }
+    // The offscreen platform has no keyboard lights to read.
+    for (int pane = 0; pane < 3; ++pane)
+        EXPECT_EQ(Frame()->IndicatorText(pane), QString());
 }
 
 TEST_F(ShellTest, FileMenuDrawsTwoSeparatorsInARow)
@@ -196,15 +222,20 @@ TEST_F(ShellTest, FileMenuDrawsTwoSeparatorsInARow)
 TEST_F(ShellTest, TheDisabledOptionsItemShowsItsPromptWhenHighlightedAndDoesNothing)
 {
     ASSERT_TRUE(Start());
+    // A menu takes the pointer's moves only once it has gone some way from
+    // where it stood when the menu opened, which may be over the item if an
+    // earlier test left it there.
+    QCursor::setPos(Frame()->mapToGlobal(QPoint(700, 500)));
     QMenu* settings = Popup(Frame(), 1);
     QAction* options = settings->actions()[0];
     bool triggered = false;
     QObject::connect(options, &QAction::triggered, [&triggered] { triggered = true; });
 
-    QTest::mouseMove(settings, settings->actionGeometry(options).center());
+    const QPoint onOptions = settings->actionGeometry(options).center();
+    QTest::mouseMove(settings, onOptions);
     EXPECT_EQ(settings->activeAction(), options);
     EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("設定遊戲難度"));
-    QTest::mouseClick(settings, Qt::LeftButton, {}, settings->actionGeometry(options).center());
+    QTest::mouseClick(settings, Qt::LeftButton, {}, onOptions);
     EXPECT_FALSE(triggered);
     EXPECT_FALSE(options->isEnabled());
     settings->close();
@@ -222,34 +253,127 @@ TEST_F(ShellTest, TheDisabledOptionsItemShowsItsPromptWhenHighlightedAndDoesNoth
 }
 
 // A drag that leaves the view would steer the fighter out of the field.
-TEST_F(ShellTest, PointerMovesFromOutsideTheViewAreNotHeard)
+TEST_F(ShellTest, ADragThatLeavesTheViewStopsSteeringAtItsEdge)
 {
     ASSERT_TRUE(Start());
     const QRect inside = View()->rect();
-    auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(at), View()->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, {});
-        QCoreApplication::sendEvent(View(), &event);
-    };
-    auto tick = [this] {
-        QTimerEvent event(View()->GameTimerId());
-        QCoreApplication::sendEvent(View(), &event);
-    };
     const QPoint nearEdge(inside.right() - 2, 400);
     for (int i = 0; i < 120; ++i)
-        send(QEvent::MouseMove, nearEdge, Qt::NoButton);
-    send(QEvent::MouseButtonPress, nearEdge, Qt::LeftButton);
+        SendPointer(QEvent::MouseMove, nearEdge, Qt::NoButton, Qt::NoButton);
+    SendPointer(QEvent::MouseButtonPress, nearEdge, Qt::LeftButton, Qt::LeftButton);
     for (int i = 0; i < 30; ++i) {
-        send(QEvent::MouseMove, QPoint(inside.right() + 300 + i * 40, 400 + i * 20), Qt::LeftButton);
-        tick();
+        SendPointer(QEvent::MouseMove, QPoint(inside.right() + 300 + i * 40, 400 + i * 20), Qt::NoButton,
+                    Qt::LeftButton);
+        Tick();
     }
-    send(QEvent::MouseMove, nearEdge, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, nearEdge, Qt::NoButton);
-    tick();
+    EXPECT_EQ(View()->Game().GetTarget(), (CPoint{nearEdge.x(), nearEdge.y()}));
     const CFighter& fighter = View()->Game().GetFighter();
-    EXPECT_TRUE(fighter.IsAlive() || fighter.GetPosition().x <= inside.right());
-    EXPECT_LE(View()->Game().GetTarget().x, inside.right());
+    EXPECT_LE(fighter.GetPosition().x, inside.right());
     EXPECT_GE(fighter.GetPosition().x, 0);
-    EXPECT_LE(fighter.GetPosition().x, 800);
+}
+
+// What the view passes on of each kind of pointer event: a move never
+// fires, whatever is held; only a plain left press does, each press of a
+// double click included; nothing outside the view reaches the game.
+struct PointerEvent {
+    QEvent::Type type;
+    QPoint at;
+    Qt::MouseButton button;
+    Qt::MouseButtons held;
+    Qt::KeyboardModifiers modifiers = {};
+};
+
+struct PointerCase {
+    const char* name;
+    std::vector<PointerEvent> events;
+    int missiles;
+    CPoint target;
+};
+
+class ShellPointer : public ShellTest, public testing::WithParamInterface<PointerCase> {};
+
+TEST_P(ShellPointer, ReachesTheGameAsTheRulesSay)
+{
+    const PointerCase& c = GetParam();
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(View()->Game().GetTarget(), CGame::kStartPoint);
+    for (const PointerEvent& event : c.events) {
+        // Off the view's right or bottom edge, whatever the frame's layout.
+        QPoint at = event.at;
+        if (at.x() >= 800)
+            at.setX(View()->width() + at.x() - 800);
+        if (at.y() >= 600)
+            at.setY(View()->height() + at.y() - 600);
+        SendPointer(event.type, at, event.button, event.held, event.modifiers);
+    }
+    EXPECT_EQ(View()->Game().GetPlayerMissiles().GetCount(), c.missiles);
+    EXPECT_EQ(View()->Game().GetTarget(), c.target);
+}
+
+constexpr auto kMove = QEvent::MouseMove;
+constexpr auto kPress = QEvent::MouseButtonPress;
+constexpr auto kRelease = QEvent::MouseButtonRelease;
+constexpr auto kDoubleClick = QEvent::MouseButtonDblClick;
+const QPoint kAt(470, 490);
+const CPoint kAtGame{470, 490};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellPointer,
+    testing::Values(
+        PointerCase{"moveSteersWithoutFiring", {{kMove, kAt, Qt::NoButton, Qt::NoButton}}, 0, kAtGame},
+        PointerCase{"moveWithTheButtonHeldFiresNothing", {{kMove, kAt, Qt::NoButton, Qt::LeftButton}}, 0, kAtGame},
+        PointerCase{"plainPressFiresOnce",
+                    {{kPress, kAt, Qt::LeftButton, Qt::LeftButton}, {kRelease, kAt, Qt::LeftButton, Qt::NoButton}},
+                    1, kAtGame},
+        PointerCase{"pressWithShiftFiresNothing",
+                    {{kPress, kAt, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier}}, 0, kAtGame},
+        PointerCase{"pressWithTheRightButtonHeldFiresNothing",
+                    {{kPress, kAt, Qt::LeftButton, Qt::LeftButton | Qt::RightButton}}, 0, kAtGame},
+        PointerCase{"eachPressOfADoubleClickFiresOnce",
+                    {{kPress, kAt, Qt::LeftButton, Qt::LeftButton},
+                     {kRelease, kAt, Qt::LeftButton, Qt::NoButton},
+                     {kDoubleClick, kAt, Qt::LeftButton, Qt::LeftButton},
+                     {kRelease, kAt, Qt::LeftButton, Qt::NoButton}},
+                    2, kAtGame},
+        PointerCase{"rightPressIsNotHeard", {{kPress, kAt, Qt::RightButton, Qt::RightButton}}, 0,
+                    CGame::kStartPoint},
+        PointerCase{"releaseIsNotHeard", {{kRelease, kAt, Qt::LeftButton, Qt::NoButton}}, 0, CGame::kStartPoint},
+        PointerCase{"moveRightOfTheViewIsNotHeard", {{kMove, QPoint(805, 300), Qt::NoButton, Qt::NoButton}}, 0,
+                    CGame::kStartPoint},
+        PointerCase{"moveBelowTheViewIsNotHeard", {{kMove, QPoint(300, 601), Qt::NoButton, Qt::NoButton}}, 0,
+                    CGame::kStartPoint},
+        PointerCase{"moveAboveTheViewIsNotHeard", {{kMove, QPoint(300, -3), Qt::NoButton, Qt::LeftButton}}, 0,
+                    CGame::kStartPoint},
+        PointerCase{"pressOutsideTheViewIsNotHeard", {{kPress, QPoint(805, 300), Qt::LeftButton, Qt::LeftButton}},
+                    0, CGame::kStartPoint}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A recording holds each step with the paint it caused left implied, and
+// every other paint, New's among them, written down once.
+TEST_F(ShellTest, ARecordingWritesOnlyThePaintsNoStepCaused)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->ScrollY() != 0; }, 5000)) << "no first paint";
+    const std::string path = PathOf("game.zrec").toStdString();
+    std::string error;
+    auto recorder = script::Recorder::Create(path, false, "Zelvora 1.0.0.1", &error);
+    ASSERT_NE(recorder, nullptr) << error;
+    m_app->StartRecording(std::move(recorder));
+    Tick();
+    Tick();
+    View()->repaint();
+    Tick();
+    const std::int32_t scrollBeforeNew = View()->ScrollY();
+    QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View()->ScrollY() != scrollBeforeNew; }, 5000));
+    Tick();
+    m_app.reset();
+
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_EQ(text.count("\nstep\n"), 4);
+    EXPECT_EQ(text.count("\npaint\n"), 2) << text.constData();
 }
 
 // The view composes each frame straight into the window's backing store;
