@@ -290,6 +290,11 @@ struct PointerCase {
     CPoint target;
 };
 
+void PrintTo(const PointerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ShellPointer : public ShellTest, public testing::WithParamInterface<PointerCase> {};
 
 TEST_P(ShellPointer, ReachesTheGameAsTheRulesSay)
