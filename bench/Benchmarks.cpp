@@ -6,9 +6,7 @@
 #include "session/FramePainter.h"
 #include "session/GameSession.h"
 #include "tests/TestSupport.h"
-#include "view/QtTextPainter.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -22,9 +20,6 @@
 namespace {
 
 using Access = GameTestAccess;
-
-// The score line's glyphs, as the window draws them.
-const CQtTextPainter kText;
 
 constexpr std::size_t kFramePixels = std::size_t(frame::kWidth) * frame::kHeight;
 
@@ -57,7 +52,6 @@ void BM_Paint(benchmark::State& state)
     CGame game;
     LayOutTypicalField(game);
     Canvas target(frame::kWidth, frame::kHeight);
-    target.surface.SetTextPainter(&kText);
     std::int32_t scrollY = 0;
     for (auto _ : state) {
         frame::Paint(game, scrollY, target.surface);
@@ -72,7 +66,6 @@ void BM_Tick(benchmark::State& state)
 {
     std::int64_t seconds = 1700000000;
     Canvas target(frame::kWidth, frame::kHeight);
-    target.surface.SetTextPainter(&kText);
     CGameSession session([&target](CGameSession& painted) { painted.Paint(target.surface); }, {},
                          [&seconds] { return seconds; });
     std::uint64_t tick = 0;
@@ -113,7 +106,6 @@ void BM_PaintIntoWindow(benchmark::State& state)
                   window.bytesPerLine() / std::ptrdiff_t(sizeof(Pixel)));
     CSurface surface;
     surface.SelectBitmap(&target);
-    surface.SetTextPainter(&kText);
     std::vector<std::uint8_t> elsewhere(8 << 20);
     std::int32_t scrollY = 0;
     for (auto _ : state) {
@@ -197,8 +189,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication glyphEngine(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

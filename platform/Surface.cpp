@@ -1,5 +1,7 @@
 #include "Surface.h"
 
+#include "SystemFont.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -69,12 +71,11 @@ void Combine(const Block& block, RowOp rowOp)
 
 } // namespace
 
-void CSurface::CreateCompatible(const CSurface& other)
+void CSurface::CreateCompatible(const CSurface&)
 {
     m_bitmap = nullptr;
     m_origin = {};
     m_backgroundMode = OPAQUE;
-    m_textPainter = other.m_textPainter;
 }
 
 CBitmap* CSurface::SelectBitmap(CBitmap* bitmap)
@@ -146,9 +147,9 @@ int CSurface::SetBkMode(int mode)
 
 void CSurface::TextOut(int x, int y, std::string_view text)
 {
-    if (!m_textPainter || !m_bitmap || m_bitmap->IsEmpty() || text.empty())
+    if (!m_bitmap || m_bitmap->IsEmpty() || text.empty())
         return;
-    m_textPainter->Paint(*m_bitmap, CPoint{x + m_origin.x, y + m_origin.y}, text, m_backgroundMode == OPAQUE);
+    CSystemFont::Default().Draw(*m_bitmap, CPoint{x + m_origin.x, y + m_origin.y}, text, m_backgroundMode == OPAQUE);
 }
 
 std::string FormatText(const char* format, int value)

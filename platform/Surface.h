@@ -2,7 +2,6 @@
 
 #include "Bitmap.h"
 #include "Geometry.h"
-#include "TextPainter.h"
 
 #include <cstdint>
 #include <string>
@@ -26,12 +25,8 @@ public:
     CSurface(const CSurface&) = delete;
     CSurface& operator=(const CSurface&) = delete;
 
-    // Makes this a fresh memory surface: no bitmap, default text settings,
-    // and the font of `other`.
+    // Makes this a fresh memory surface: no bitmap, default text settings.
     void CreateCompatible(const CSurface& other);
-
-    // The font text is drawn in; it must outlive its use here.
-    void SetTextPainter(const CTextPainter* painter) { m_textPainter = painter; }
 
     // Returns the bitmap selected before, which may be null.
     CBitmap* SelectBitmap(CBitmap* bitmap);
@@ -48,15 +43,14 @@ public:
                 std::uint32_t rasterOp);
 
     int SetBkMode(int mode);
-    // Draws `text` with its top-left corner at (x, y) in the surface's
-    // font, black.
+    // Draws `text` with its top-left corner at (x, y) in the default font,
+    // the system font, black.
     void TextOut(int x, int y, std::string_view text);
 
 private:
     CBitmap* m_bitmap = nullptr;
     CPoint m_origin;
     int m_backgroundMode = OPAQUE;
-    const CTextPainter* m_textPainter = nullptr;
 };
 
 // printf-style formatting of one integer.

@@ -14,3 +14,5 @@ inline constexpr int IDB_ENEMY = 138;
 inline constexpr int IDB_ENEMY_CUTOUT = 139;
 inline constexpr int IDB_ENEMY_FOOTPRINT = 140;
 inline constexpr int IDB_BACKGROUND = 143;
+// The one-bit glyphs of the surfaces' default font (platform/SystemFont.h).
+inline constexpr int IDB_SYSTEM_FONT = 144;

@@ -2,6 +2,7 @@
 
 #include "platform/BmpDecoder.h"
 #include "platform/Resources.h"
+#include "platform/SystemFont.h"
 #include "res/EmbeddedFiles.h"
 #include "res/ResourceIds.h"
 #include "session/FramePainter.h"
@@ -227,7 +228,7 @@ TEST(SpriteDrawing, AnObjectOnItsLimitIsDrawnAndOnePastItDiesUndrawn)
 // Frames: one paint of the view on an 800 x 600 target.
 class FrameTest : public testing::Test {
 protected:
-    FrameTest() : m_target(frame::kWidth, frame::kHeight) { m_target.surface.SetTextPainter(&m_text); }
+    FrameTest() : m_target(frame::kWidth, frame::kHeight) {}
 
     void Paint() { frame::Paint(m_game, m_scrollY, m_target.surface); }
 
@@ -248,7 +249,6 @@ protected:
 
     CGame m_game;
     std::int32_t m_scrollY = 0;
-    BoxTextPainter m_text;
     Canvas m_target;
 };
 
@@ -312,10 +312,18 @@ void FrameTest::CheckScoreLineShowsOnlyWithAMissile()
     const auto changed = ChangedBlock(BackgroundFrom(m_scrollY)->bitmap, m_target.bitmap);
     ASSERT_TRUE(changed.has_value());
     EXPECT_TRUE(Within(*changed, scoreArea));
-    EXPECT_EQ(changed->left, 10);
-    EXPECT_EQ(changed->top, 10);
-    EXPECT_EQ(m_text.LastText(), "SCORE: " + std::to_string(m_game.GetScore()));
-    EXPECT_FALSE(m_text.LastWasOpaque());
+    EXPECT_LE(changed->left, 12);
+    EXPECT_LE(changed->top, 14);
+    // Drawn in the system font, over the sky: the changed pixels are its ink.
+    const std::string line = "SCORE: " + std::to_string(m_game.GetScore());
+    CBitmap expected;
+    expected.Create(frame::kWidth, frame::kHeight, kWhite);
+    CSystemFont::Default().Draw(expected, CPoint{10, 10}, line, false);
+    const auto sky = BackgroundFrom(m_scrollY);
+    for (int y = 0; y < frame::kHeight; ++y)
+        for (int x = 0; x < frame::kWidth; ++x)
+            ASSERT_EQ(m_target.bitmap.At(x, y), expected.At(x, y) == kBlack ? kBlack : sky->bitmap.At(x, y))
+                << x << ", " << y;
 
     m_game.RemoveDead();
     Paint();
@@ -411,7 +419,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredBitmap{"136-missile-footprint.bmp", 25, 35, 8},
                     StoredBitmap{"137-missile-cutout.bmp", 25, 35, 8}, StoredBitmap{"138-enemy.bmp", 40, 40, 24},
                     StoredBitmap{"139-enemy-cutout.bmp", 40, 40, 8}, StoredBitmap{"140-enemy-footprint.bmp", 40, 40, 8},
-                    StoredBitmap{"143-background.bmp", 800, 1300, 8}));
+                    StoredBitmap{"143-background.bmp", 800, 1300, 8},
+                    StoredBitmap{"144-system-font.bmp", 149, 16, 1}));
 
 // The game draws its bitmaps from the bytes built into it.
 TEST(BitmapFiles, AreEmbeddedByteForByte)
@@ -500,5 +509,63 @@ INSTANTIATE_TEST_SUITE_P(
                     Damage{"MaskCutShort", 3261, -1, 0}, Damage{"OddHeight", 5000, 22 + 8, 63},
                     Damage{"Compressed", 5000, 22 + 16, 1}),
     DamageName);
+
+// The system font: every character of the score line has a cell; text is
+// black ink and nothing else over the sky, or ink on white in an opaque
+// box; it is cut at the target's edges; unknown characters are left out.
+TEST(SystemFont, DrawsTheScoreLinesCharactersInOneBitInk)
+{
+    const CSystemFont& font = CSystemFont::Default();
+    ASSERT_GT(font.Height(), 8);
+    for (const char character : CSystemFont::kCharacters)
+        EXPECT_GT(font.Width(std::string(1, character)), 0) << character;
+    EXPECT_EQ(font.Width("SCORE: 10"), font.Width("SCORE: ") + font.Width("1") + font.Width("0"));
+    EXPECT_EQ(font.Width("S?C"), font.Width("SC"));
+
+    const Pixel sky = Rgb(0x60, 0x90, 0xD0);
+    for (const bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque);
+        Canvas target(200, 40, sky);
+        font.Draw(target.bitmap, CPoint{10, 10}, "SCORE: 0", opaque);
+        const CRect box{10, 10, 10 + font.Width("SCORE: 0") - 1, 10 + font.Height() - 1};
+        int ink = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const Pixel pixel = target.bitmap.At(x, y);
+                const bool inBox = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+                if (!inBox)
+                    ASSERT_EQ(pixel, sky) << x << ", " << y;
+                else if (pixel == kBlack)
+                    ++ink;
+                else
+                    ASSERT_EQ(pixel, opaque ? kWhite : sky) << x << ", " << y;
+            }
+        EXPECT_GT(ink, 40);
+    }
+
+    // Half off every edge: only what lands inside changes, nothing wraps.
+    Canvas small(30, 8, sky);
+    for (const CPoint at : {CPoint{-20, -5}, CPoint{25, 4}, CPoint{-100, 0}, CPoint{0, 100}})
+        font.Draw(small.bitmap, at, "SCORE: 9", true);
+    Canvas once(30, 8, sky);
+    font.Draw(once.bitmap, CPoint{-20, -5}, "SCORE: 9", true);
+    font.Draw(once.bitmap, CPoint{25, 4}, "SCORE: 9", true);
+    EXPECT_EQ(ChangedBlock(small.bitmap, once.bitmap), std::nullopt);
+}
+
+// A strip that does not mark one cell a character, or is missing, makes a
+// font that draws nothing rather than wrong glyphs.
+TEST(SystemFont, AStripWithoutItsCellsDrawsNothing)
+{
+    for (const int id : {IDB_FIGHTER_CUTOUT, 999}) {
+        SCOPED_TRACE(id);
+        const auto font = CSystemFont::Load(id);
+        EXPECT_EQ(font->Width("SCORE: 0"), 0);
+        Canvas target(100, 30, kWhite);
+        font->Draw(target.bitmap, CPoint{0, 0}, "SCORE: 0", true);
+        Canvas untouched(100, 30, kWhite);
+        EXPECT_EQ(ChangedBlock(untouched.bitmap, target.bitmap), std::nullopt);
+    }
+}
 
 } // namespace

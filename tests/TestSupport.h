@@ -54,27 +54,6 @@ struct Canvas {
     }
 };
 
-// Text as black boxes, one 8 x 13 box a character, so that where a text
-// goes and what it says can be checked without a font.
-class BoxTextPainter : public CTextPainter {
-public:
-    void Paint(CBitmap& target, CPoint topLeft, std::string_view text, bool opaque) const override
-    {
-        m_lastText = text;
-        m_lastOpaque = opaque;
-        for (int y = std::max(0, topLeft.y); y < std::min(target.Height(), topLeft.y + 13); ++y)
-            for (int x = std::max(0, topLeft.x); x < std::min<int>(target.Width(), topLeft.x + 8 * int(text.size()));
-                 ++x)
-                target.MutableRow(y)[x] = kBlack;
-    }
-    const std::string& LastText() const { return m_lastText; }
-    bool LastWasOpaque() const { return m_lastOpaque; }
-
-private:
-    mutable std::string m_lastText;
-    mutable bool m_lastOpaque = true;
-};
-
 // A runtime for a test: its clock stands at a given second until it is set
 // again, and its trace is kept.
 class TestRuntime : public CRuntime {

@@ -18,8 +18,6 @@ public:
     // Puts the frame into the painter where it was not composed there.
     void End(QPainter& painter);
 
-    void SetTextPainter(const CTextPainter* painter) { m_surface.SetTextPainter(painter); }
-
 private:
     bool Attach(QPainter& painter, QSize viewSize);
 

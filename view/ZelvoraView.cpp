@@ -22,7 +22,6 @@ CZelvoraView::CZelvoraView(QWidget* parent, trace::Sink trace)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
-    m_paintTarget.SetTextPainter(&m_textPainter);
 }
 
 CZelvoraView::~CZelvoraView() = default;

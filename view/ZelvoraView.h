@@ -1,7 +1,6 @@
 #pragma once
 
 #include "PaintTarget.h"
-#include "QtTextPainter.h"
 #include "session/GameSession.h"
 
 #include <QBasicTimer>
@@ -54,7 +53,6 @@ protected:
 private:
     bool IsOverView(const QMouseEvent* event) const;
 
-    CQtTextPainter m_textPainter;
     CGameSession m_session;
     QBasicTimer m_gameTimer;
     CPaintTarget m_paintTarget;

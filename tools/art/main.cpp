@@ -3,8 +3,13 @@
 // never needs to run it.
 
 #include "BmpWriter.h"
+#include "platform/SystemFont.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QSvgGenerator>
 #include <QLinearGradient>
@@ -17,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -440,6 +446,58 @@ QImage DocumentIcon(int size)
     return icon;
 }
 
+// The system font's glyph strip: DejaVu Sans Bold, 13 pixels, drawn without
+// anti-aliasing into cells as wide as each character's advance. The top
+// row marks where each cell starts; black ink on white below it. Nothing a
+// glyph draws may leave its cell, or the strip would cut it.
+std::optional<Indexed> SystemFontStrip()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(13);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    if (!QFontInfo(font).exactMatch() && QFontInfo(font).family() != QStringLiteral("DejaVu Sans")) {
+        std::fprintf(stderr, "zelvora-art: the font DejaVu Sans is not installed (fonts-dejavu-core)\n");
+        return std::nullopt;
+    }
+    const QFontMetrics metrics(font);
+    const int height = metrics.height();
+    int width = 0;
+    for (const char character : CSystemFont::kCharacters)
+        width += metrics.horizontalAdvance(QLatin1Char(character));
+
+    Indexed strip{width, 1 + height, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, {}};
+    strip.indices.assign(std::size_t(width) * std::size_t(1 + height), 1);
+    int left = 0;
+    for (const char character : CSystemFont::kCharacters) {
+        const int advance = metrics.horizontalAdvance(QLatin1Char(character));
+        // Drawn on a canvas wider than the cell, so that ink outside it shows.
+        QImage glyph(advance + 2 * height, height, QImage::Format_RGB32);
+        glyph.fill(Qt::white);
+        {
+            QPainter painter(&glyph);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(height, metrics.ascent()), QString(QLatin1Char(character)));
+        }
+        strip.indices[std::size_t(left)] = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < glyph.width(); ++x) {
+                if (qRed(glyph.pixel(x, y)) > 127)
+                    continue;
+                const int column = x - height;
+                if (column < 0 || column >= advance) {
+                    std::fprintf(stderr, "zelvora-art: the glyph '%c' leaves its cell\n", character);
+                    return std::nullopt;
+                }
+                strip.indices[std::size_t(1 + y) * std::size_t(width) + std::size_t(left + column)] = 0;
+            }
+        left += advance;
+    }
+    return strip;
+}
+
 struct Output {
     std::string folder;
     bool ok = true;
@@ -462,6 +520,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zelvora-art RES_FOLDER\n");
         return 2;
     }
+
     Output bitmaps{std::string(argv[1]) + "/bitmaps"};
     Output icons{std::string(argv[1]) + "/icons"};
 
@@ -498,5 +557,14 @@ int main(int argc, char** argv)
     }
     const QByteArray svg = ScalableIcon();
     desktop.Write("scalable.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()));
+
+    // Text needs Qt's font database, which needs the application object;
+    // made last, as its default font would find its way into the SVG.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const std::optional<Indexed> font = SystemFontStrip();
+    if (!font)
+        return 1;
+    bitmaps.Write("144-system-font.bmp", art::IndexedBmp(*font, 1));
     return bitmaps.ok && icons.ok && desktop.ok ? 0 : 1;
 }

@@ -5,9 +5,6 @@
 #include "session/FramePainter.h"
 #include "session/GameSession.h"
 #include "tests/TestSupport.h"
-#include "view/QtTextPainter.h"
-
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,19 +16,9 @@ namespace {
 constexpr std::uint64_t kMaxSteps = 64;
 }
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    // The score line's glyphs come from Qt's font engine.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const CQtTextPainter text;
     Canvas target(frame::kWidth, frame::kHeight);
-    target.surface.SetTextPainter(&text);
     CGameSession session([&target](CGameSession& painted) { painted.Paint(target.surface); });
     session.StartReplay(
         std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(data), size)), "input");

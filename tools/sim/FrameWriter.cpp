@@ -37,12 +37,10 @@ int MakeFolders(const std::string& path)
 
 } // namespace
 
-FrameWriter::FrameWriter(std::string destination, const CTextPainter* textPainter)
-    : m_destination(std::move(destination))
+FrameWriter::FrameWriter(std::string destination) : m_destination(std::move(destination))
 {
     m_frame.Create(frame::kWidth, frame::kHeight);
     m_surface.SelectBitmap(&m_frame);
-    m_surface.SetTextPainter(textPainter);
 }
 
 FrameWriter::~FrameWriter()

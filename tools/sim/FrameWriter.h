@@ -11,8 +11,7 @@
 // destination "-", as raw 800 x 600 RGB on standard output.
 class FrameWriter {
 public:
-    // Text on the frames is drawn by `textPainter`.
-    FrameWriter(std::string destination, const CTextPainter* textPainter);
+    explicit FrameWriter(std::string destination);
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;

@@ -6,9 +6,6 @@
 #include "replay/Script.h"
 #include "replay/State.h"
 #include "session/GameSession.h"
-#include "view/QtTextPainter.h"
-
-#include <QGuiApplication>
 
 #include <csignal>
 #include <cstring>
@@ -117,14 +114,9 @@ int main(int argc, char** argv)
     }
     const std::string scriptName = options.script ? *options.script : "<stdin>";
 
-    // Frames need Qt's font engine for the score line; no display is used.
-    std::unique_ptr<QGuiApplication> glyphEngine;
-    CQtTextPainter textPainter;
     std::unique_ptr<FrameWriter> frames;
     if (options.frames) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        glyphEngine = std::make_unique<QGuiApplication>(argc, argv);
-        frames = std::make_unique<FrameWriter>(*options.frames, &textPainter);
+        frames = std::make_unique<FrameWriter>(*options.frames);
         if (!frames->Open()) {
             std::cerr << "zelvora-sim: " << frames->Error() << '\n';
             return 1;
