@@ -3,6 +3,7 @@
 #include "CommandIds.h"
 #include "desktop/CaptionBar.h"
 #include "desktop/Icons.h"
+#include "desktop/Uncovering.h"
 #include "res/ResourceIds.h"
 #include "view/ZelvoraView.h"
 
@@ -88,6 +89,7 @@ int CMainFrame::OnCreate()
 {
     m_view = new CZelvoraView(this, m_trace);
     setCentralWidget(m_view);
+    new CUncoveringWatch(this, m_view);
     statusBar()->setSizeGripEnabled(false);
     if (!SetIndicators(kIndicators)) {
         trace::Write(m_trace, "Failed to create status bar\n");

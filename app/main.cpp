@@ -2,15 +2,18 @@
 
 #include "CommandLine.h"
 #include "Prompts.h"
+#include "MainFrm.h"
 #include "Zelvora.h"
 #include "desktop/DisplayCheck.h"
 #include "desktop/SignalCloser.h"
 #include "desktop/StartupTuning.h"
 #include "desktop/TableTranslator.h"
+#include "desktop/Timing.h"
 #include "platform/Trace.h"
 #include "replay/Recorder.h"
 #include "replay/ScriptFile.h"
 #include "res/ResourceTables.h"
+#include "view/ZelvoraView.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -55,6 +58,7 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
     CSignalCloser closer([&zelvora] { zelvora.CloseFromOutside(); });
     if (!zelvora.InitInstance(info))
         return 1;
+    CTimingReport::ForEnvironment(zelvora.MainFrame()->View());
     if (recorder)
         zelvora.StartRecording(std::move(recorder));
     if (!info.replayPath.isEmpty() && !zelvora.StartReplay(info.replayPath))

@@ -3,14 +3,19 @@
 #include "platform/Bitmap.h"
 #include "platform/Surface.h"
 
+#include <QImage>
 #include <QSize>
 
 class QPainter;
 
-// The surface a paint of the view composes its frame on: the pixels of the
-// window's backing store themselves where the painter allows it, so that a
-// paint copies the sky once and Qt sends those very pixels to the display;
-// else a frame of its own, drawn into the painter afterwards.
+// The surface a paint of the view composes its frame on, and how the frame
+// reaches the window's pixels. At a device pixel ratio of 1 the frame is
+// composed in the backing store itself, so a paint copies the sky once and
+// Qt sends those very pixels to the display. At a whole ratio each frame
+// pixel becomes a square of screen pixels, written straight into the
+// backing store. At a fractional ratio the frame is first made whole-pixel
+// squares at the next whole ratio and then smoothed down to the window, so
+// that no frame pixel shows twice as wide as its neighbour.
 class CPaintTarget {
 public:
     // The surface for one paint of a view of `viewSize` through `painter`.
@@ -19,10 +24,16 @@ public:
     void End(QPainter& painter);
 
 private:
-    bool Attach(QPainter& painter, QSize viewSize);
+    enum class Route { InWindow, WholePixels, Smoothed };
+    Route ChooseRoute(QPainter& painter, QSize viewSize);
 
     CSurface m_surface;
-    CBitmap m_windowPixels;
     CBitmap m_ownFrame;
-    bool m_attached = false;
+    // The window's pixels that the view covers, where they are written
+    // straight.
+    CBitmap m_windowPixels;
+    Route m_route = Route::InWindow;
+    int m_scale = 1;
+    // The frame at the next whole ratio, for a fractional one.
+    CBitmap m_squares;
 };

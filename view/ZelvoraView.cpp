@@ -5,12 +5,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
+// The frame pixel under the pointer. On a scaled screen Qt reports the
+// pointer between frame pixels; the pixel it is over is the one whose
+// square holds it, not the nearest corner.
 CPoint ClientPoint(const QMouseEvent* event)
 {
-    const QPoint position = event->position().toPoint();
-    return CPoint{position.x(), position.y()};
+    const QPointF position = event->position();
+    return CPoint{int(std::floor(position.x())), int(std::floor(position.y()))};
 }
 
 } // namespace
@@ -71,7 +76,8 @@ void CZelvoraView::timerEvent(QTimerEvent* event)
 // that leaves it would otherwise steer the fighter out of the field.
 bool CZelvoraView::IsOverView(const QMouseEvent* event) const
 {
-    return rect().contains(event->position().toPoint());
+    const CPoint point = ClientPoint(event);
+    return rect().contains(QPoint(point.x, point.y));
 }
 
 void CZelvoraView::mouseMoveEvent(QMouseEvent* event)

@@ -117,7 +117,11 @@ start_weston() { # BACKEND
     export XDG_RUNTIME_DIR="$WORK/runtime"
     mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
     export WAYLAND_DISPLAY="zelvora-test-$$"
-    weston --backend="$1-backend.so" --socket="$WAYLAND_DISPLAY" --use-pixman --debug \
+    # Without its animations, weston shows a window as the game drew it
+    # from the first frame on, not faded or zoomed in.
+    printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
+        >"$WORK/weston.ini"
+    weston --config="$WORK/weston.ini" --backend="$1-backend.so" --socket="$WAYLAND_DISPLAY" --use-pixman --debug \
         --width=1024 --height=768 --idle-time=0 >"$WORK/weston.log" 2>&1 &
     DESKTOP_PIDS="$DESKTOP_PIDS $!"
     export QT_QPA_PLATFORM=wayland
