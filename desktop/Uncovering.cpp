@@ -1,5 +1,7 @@
 #include "Uncovering.h"
 
+#include "view/ZelvoraView.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -11,7 +13,7 @@
 #include <memory>
 #include <string>
 
-CUncoveringWatch::CUncoveringWatch(QWidget* window, QWidget* view)
+CUncoveringWatch::CUncoveringWatch(QWidget* window, CZelvoraView* view)
     : QObject(window), m_window(window), m_view(view), m_reported(DesktopReportsUncovering())
 {
     // The window's exposes can be watched once it has its native window.
@@ -65,13 +67,13 @@ bool CUncoveringWatch::eventFilter(QObject* watched, QEvent* event)
         // The first expose shows the window, which paints anyway.
         if (m_window->windowHandle()->isExposed()) {
             if (m_exposedOnce && m_view)
-                m_view->update();
+                m_view->OnUncovered();
             m_exposedOnce = true;
         }
     } else if (event->type() == QEvent::Hide && watched != m_window && watched->isWidgetType()) {
         const auto* closing = static_cast<QWidget*>(watched);
         if (closing->isWindow() && CoversView(closing))
-            m_view->update();
+            m_view->OnUncovered();
     }
     return QObject::eventFilter(watched, event);
 }

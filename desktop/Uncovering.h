@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class CZelvoraView;
 class QWidget;
 
 // Paints the view once more whenever something that covered it goes, as
@@ -15,7 +16,7 @@ class QWidget;
 class CUncoveringWatch : public QObject {
 public:
     // Watches `window`, the main window, for the paints of `view`.
-    CUncoveringWatch(QWidget* window, QWidget* view);
+    CUncoveringWatch(QWidget* window, CZelvoraView* view);
 
     // Whether this desktop tells a window when part of it is uncovered.
     static bool DesktopReportsUncovering();
@@ -27,7 +28,7 @@ private:
     bool CoversView(const QWidget* closing) const;
 
     QPointer<QWidget> m_window;
-    QPointer<QWidget> m_view;
+    QPointer<CZelvoraView> m_view;
     bool m_reported;
     bool m_watchingExposes = false;
     bool m_exposedOnce = false;

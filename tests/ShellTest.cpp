@@ -7,10 +7,12 @@
 #include "desktop/AppStyle.h"
 #include "desktop/CaptionBar.h"
 #include "desktop/TableTranslator.h"
+#include "desktop/Uncovering.h"
 #include "game/GameCodes.h"
 #include "replay/Recorder.h"
 #include "session/FramePainter.h"
 #include "view/KeyState.h"
+#include "view/PaintTarget.h"
 #include "view/ZelvoraView.h"
 
 #include <QAction>
@@ -36,6 +38,11 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QBackingStore>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -1186,5 +1193,135 @@ INSTANTIATE_TEST_SUITE_P(
                                     "cannot be used together", ""},
                     CommandLineCase{{"--overwrite"}, CommandLineOutcome::Action::Exit, 2, "", "goes with --record",
                                     ""}));
+
+// The paints a window gets that no step caused: a dialog or a menu that
+// covered the view closes (the offscreen platform, like a Wayland
+// compositor, keeps the window's pixels and reports nothing itself). Each
+// is one paint, the sky on by a step, and a recording writes it down.
+TEST_F(ShellTest, ADialogOrMenuClosingOverTheViewPaintsItOnce)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_FALSE(CUncoveringWatch::DesktopReportsUncovering());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->ScrollY() != 0; }, 5000)) << "no first paint";
+    // Nothing steps meanwhile, so that only these paints move the sky.
+    View()->killTimer(View()->GameTimerId());
+    const std::string path = PathOf("game.zrec").toStdString();
+    std::string error;
+    auto recorder = script::Recorder::Create(path, false, "Zelvora 1.0.0.1", &error);
+    ASSERT_NE(recorder, nullptr) << error;
+    m_app->StartRecording(std::move(recorder));
+
+    const auto closes = [this](const char* what, const std::function<void()>& openAndClose) {
+        SCOPED_TRACE(what);
+        QCoreApplication::processEvents();
+        const std::int32_t before = View()->ScrollY();
+        openAndClose();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return View()->ScrollY() != before; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(View()->ScrollY(), (before + 10) % 700);
+    };
+    closes("the About box", [this] {
+        QTimer::singleShot(0, [] {
+            if (QWidget* about = QApplication::activeModalWidget())
+                QTest::keyClick(about, Qt::Key_Return);
+        });
+        m_app->OnCommand(ID_APP_ABOUT);
+    });
+    closes("the File menu", [this] {
+        QMenuBar* bar = Frame()->menuBar();
+        bar->setActiveAction(bar->actions()[0]);
+        QMenu* file = MenuOf(Frame(), 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+        QTest::keyClick(file, Qt::Key_Escape);
+        bar->setActiveAction(nullptr);
+    });
+    m_app.reset();
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("\npaint\n"), 2);
+}
+
+// The frame as a scaled screen shows it, at whole and fractional device
+// pixel ratios: a frame of one-pixel columns in two colours must come out
+// as whole squares at a whole ratio, and at a fractional one with no frame
+// pixel shown as two full screen pixels beside a neighbour shown as one.
+TEST(PaintTarget, FramePixelsAreSquaresOrSmoothedEvenlyAtEveryRatio)
+{
+    const Pixel even = Rgb(0x10, 0x40, 0xC0);
+    const Pixel odd = Rgb(0xF0, 0xE0, 0x20);
+    for (const double ratio : {1.0, 2.0, 3.0, 1.25, 1.5, 1.75}) {
+        SCOPED_TRACE(ratio);
+        const QSize view(800, 560);
+        QImage window((QSizeF(view) * ratio).toSize(), QImage::Format_RGB32);
+        window.setDevicePixelRatio(ratio);
+        window.fill(Qt::black);
+        CPaintTarget target;
+        {
+            QPainter painter(&window);
+            CSurface& surface = target.Begin(painter, view);
+            CBitmap columns;
+            columns.Create(800, 600);
+            for (int y = 0; y < 600; ++y)
+                for (int x = 0; x < 800; ++x)
+                    columns.MutableRow(y)[x] = x % 2 ? odd : even;
+            CSurface source;
+            source.SelectBitmap(&columns);
+            surface.BitBlt(0, 0, 800, 600, source, 0, 0, SRCCOPY);
+            target.End(painter);
+        }
+        int row = window.height() / 2;
+        const auto at = [&](int x) { return Pixel(window.pixel(x, row)) | 0xFF000000u; };
+        if (ratio == std::floor(ratio)) {
+            for (; row < window.height() / 2 + int(ratio); ++row)
+                for (int x = 0; x < window.width(); ++x)
+                    ASSERT_EQ(at(x), (x / int(ratio)) % 2 ? odd : even) << "column " << x << ", row " << row;
+            continue;
+        }
+        // How much of the row each frame column covers: a full pixel of its
+        // colour counts whole, a blend of two neighbours counts in part for
+        // each. Nearest-neighbour scaling would give some columns one
+        // screen pixel and others two.
+        const auto oddShare = [&](Pixel pixel) { return (int((pixel >> 16) & 0xFF) - 0x10) / double(0xF0 - 0x10); };
+        std::vector<double> cover(1, 0.0);
+        for (int x = 0; x < window.width(); ++x) {
+            const double share = oddShare(at(x));
+            const double own = cover.size() % 2 ? 1 - share : share; // column 0 is even
+            if (own > 0.999) {
+                cover.back() += 1;
+            } else {
+                cover.back() += own;
+                cover.push_back(1 - own);
+            }
+        }
+        // The first and last columns may be cut by the row's ends.
+        const auto [least, most] = std::minmax_element(cover.begin() + 1, cover.end() - 1);
+        EXPECT_GT(*least, ratio - 0.5);
+        EXPECT_LT(*most, ratio + 0.5);
+        EXPECT_EQ(at(0), even);
+    }
+}
+
+// On a scaled screen the pointer lies between screen pixels as Qt reports
+// it; the game hears the frame pixel under it, at every ratio.
+TEST_F(ShellTest, ThePointerIsTheFramePixelUnderItAtEveryRatio)
+{
+    ASSERT_TRUE(Start());
+    const struct {
+        double ratio;
+        int screenX, screenY;
+        CPoint frame;
+    } cases[] = {
+        {1.0, 470, 490, {470, 490}}, {2.0, 941, 981, {470, 490}}, {2.0, 940, 980, {470, 490}},
+        {1.5, 705, 735, {470, 490}}, {1.5, 706, 736, {470, 490}}, {1.5, 707, 737, {471, 491}},
+        {1.25, 589, 613, {471, 490}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        const QPointF logical(c.screenX / c.ratio, c.screenY / c.ratio);
+        QMouseEvent move(QEvent::MouseMove, logical, View()->mapToGlobal(logical), Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(View(), &move);
+        EXPECT_EQ(View()->Game().GetTarget(), c.frame) << c.screenX << ", " << c.screenY;
+    }
+}
 
 } // namespace

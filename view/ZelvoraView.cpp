@@ -38,6 +38,17 @@ void CZelvoraView::OnInitialUpdate()
     m_gameTimer.start(kTickMilliseconds, Qt::PreciseTimer, this);
 }
 
+// Qt and the desktop between them often report one uncovering twice: an
+// expose of the whole window as it is mapped or restored, and another a
+// tick later once the window manager has placed it.
+void CZelvoraView::OnUncovered()
+{
+    if (m_uncoveredAtStep && m_session.Steps() - *m_uncoveredAtStep <= kUncoveringReportSteps)
+        return;
+    m_uncoveredAtStep = m_session.Steps();
+    update();
+}
+
 void CZelvoraView::OnTimer(std::uint32_t)
 {
     m_session.OnTimer();

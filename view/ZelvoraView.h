@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 // The one view of the game: it holds the game session and turns the game
 // timer, pointer moves and left-button presses over the view, and paints,
@@ -17,12 +18,16 @@ class CZelvoraView : public QWidget {
 public:
     static constexpr int TIMER_GAME = 1;
     static constexpr int kTickMilliseconds = 100;
+    static constexpr std::uint64_t kUncoveringReportSteps = 1;
 
     explicit CZelvoraView(QWidget* parent = nullptr, trace::Sink trace = {});
     ~CZelvoraView() override;
 
     // Arms the game timer, replacing a running one, and asks for a repaint.
     void OnInitialUpdate();
+    // Something that covered the view has gone: one paint, however often
+    // the desktop reports the same uncovering within a step of the first.
+    void OnUncovered();
 
     CGameSession& Session() { return m_session; }
     const CGameSession& Session() const { return m_session; }
@@ -57,4 +62,5 @@ private:
     QBasicTimer m_gameTimer;
     CPaintTarget m_paintTarget;
     bool m_paintedOnce = false;
+    std::optional<std::uint64_t> m_uncoveredAtStep;
 };

@@ -1,8 +1,8 @@
 # Shared by the end-to-end scripts: a scratch folder ($WORK) removed at
 # exit with the game under test ($GAME_PID) and the desktop, `fail`, a
 # private desktop to play on, and helpers to wait for windows.
-#   start_desktop bare     a bare X server (Xvfb)
-#   start_desktop openbox  Xvfb with openbox as window manager
+#   start_desktop bare [WxH]     a bare X server (Xvfb), 1024x768 unless told
+#   start_desktop openbox [WxH]  Xvfb with openbox as window manager
 #   start_desktop weston   weston's headless Wayland compositor
 #   start_desktop weston-on-x  weston inside Xvfb, which passes on the X
 #                          server's pointer and keys: input for Wayland
@@ -87,10 +87,10 @@ start_desktop() { # KIND
     export XDG_CONFIG_HOME="$WORK/config" HOME="$WORK"
     case "$1" in
     bare)
-        start_x_server
+        start_x_server "${2:-}"
         ;;
     openbox)
-        start_x_server || return 1
+        start_x_server "${2:-}" || return 1
         openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
         DESKTOP_PIDS="$DESKTOP_PIDS $!"
         for _ in $(seq 50); do
@@ -121,8 +121,9 @@ start_weston() { # BACKEND
     # from the first frame on, not faded or zoomed in.
     printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
         >"$WORK/weston.ini"
+    # WESTON_SCALE gives weston's output that scale, as a high-density screen.
     weston --config="$WORK/weston.ini" --backend="$1-backend.so" --socket="$WAYLAND_DISPLAY" --use-pixman --debug \
-        --width=1024 --height=768 --idle-time=0 >"$WORK/weston.log" 2>&1 &
+        --width=1024 --height=768 --scale="${WESTON_SCALE:-1}" --idle-time=0 >"$WORK/weston.log" 2>&1 &
     DESKTOP_PIDS="$DESKTOP_PIDS $!"
     export QT_QPA_PLATFORM=wayland
     for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0; sleep 0.1; done
@@ -139,6 +140,16 @@ scene_view() { # TEXT
 }
 wayland_window() { # TITLE
     scene_view "top-level window '$1' of"
+}
+
+# Polls COMMAND until it succeeds; fails when SECONDS have passed first.
+wait_until() { # SECONDS COMMAND...
+    limit=$(($(date +%s) + $1))
+    shift
+    until "$@"; do
+        [ "$(date +%s)" -lt "$limit" ] || return 1
+        sleep 0.05
+    done
 }
 
 wait_for_window() { # NAME: prints the id of the first visible X window of that exact name

@@ -6,21 +6,28 @@
 # may paint the window once or twice more than the script says as it maps
 # it, which moves the sky on by a step each time, so the frames are also
 # rendered with one or two paints more before the first step.
-# Usage: frames-test.sh PATH/TO/zelvora PATH/TO/zelvora-sim PATH/TO/zelvora-frame-match bare|openbox|weston
+# At a whole device pixel ratio SCALE each frame pixel must be a square of
+# SCALE x SCALE screen pixels.
+# Usage: frames-test.sh PATH/TO/zelvora PATH/TO/zelvora-sim PATH/TO/zelvora-frame-match bare|openbox|weston [SCALE]
 set -eu
 
 ZELVORA=$1
 SIM=$2
 MATCH=$3
 DESKTOP=$4
+SCALE=${5:-1}
 SCRIPT="$(dirname "$0")/frames.script"
 # The view below the menu bar and above the status bar, at the least:
 # openbox's border takes a column of each side.
-VIEW_COLUMNS=798
-VIEW_ROWS=520
+VIEW_COLUMNS=$((798 * SCALE))
+VIEW_ROWS=$((520 * SCALE))
 . "$(dirname "$0")/common.sh"
 
-start_desktop "$DESKTOP" || fail "no $DESKTOP desktop"
+# X11 is scaled by Qt, a Wayland compositor by its output's scale.
+if [ "$SCALE" -gt 1 ]; then
+    [ "$DESKTOP" = weston ] && export WESTON_SCALE="$SCALE" || export QT_SCALE_FACTOR="$SCALE"
+fi
+start_desktop "$DESKTOP" $((1024 * SCALE))x$((768 * SCALE)) || fail "no $DESKTOP desktop"
 
 screenshot() { # NAME: the whole screen as NAME.ppm
     if [ "$DESKTOP" = weston ]; then
@@ -61,7 +68,7 @@ for extra in 0 1 2; do
     { i=0; while [ "$i" -lt "$extra" ]; do echo paint; i=$((i + 1)); done; cat "$SCRIPT"; } >"$WORK/extra$extra.script"
     left=
     for shot in $shots; do
-        if "$SIM" --frames - "$WORK/extra$extra.script" | "$MATCH" "$VIEW_COLUMNS" "$VIEW_ROWS" "$shot" >"$WORK/match.txt"; then
+        if "$SIM" --frames - "$WORK/extra$extra.script" | "$MATCH" --scale "$SCALE" "$VIEW_COLUMNS" "$VIEW_ROWS" "$shot" >"$WORK/match.txt"; then
             sed "s|^$WORK/||; s|\$| (with $extra paints more)|" "$WORK/match.txt"
         else
             left="$left $shot"
@@ -71,7 +78,7 @@ for extra in 0 1 2; do
     [ -z "$shots" ] && break
 done
 if [ -n "$shots" ]; then
-    for shot in $shots; do "$SIM" --frames - "$SCRIPT" | "$MATCH" "$VIEW_COLUMNS" "$VIEW_ROWS" "$shot" || true; done
+    for shot in $shots; do "$SIM" --frames - "$SCRIPT" | "$MATCH" --scale "$SCALE" "$VIEW_COLUMNS" "$VIEW_ROWS" "$shot" || true; done
     for shot in $shots; do convert "$shot" "${shot%.ppm}.png"; done
     fail "a screenshot shows none of the simulator's frames over the whole view"
 fi

@@ -4,8 +4,10 @@
 // the size of the block, from the frame's top-left corner, that agrees
 // pixel for pixel, and it exits 0 when each screenshot shows some frame
 // over a block of at least COLUMNS x ROWS: the part of the frame that a
-// window's view shows.
-// Usage: zelvora-sim --frames - SCRIPT | zelvora-frame-match COLUMNS ROWS SHOT.ppm...
+// window's view shows. With --scale N the frames are looked for as a screen
+// at a device pixel ratio of N shows them, each pixel an N x N square, and
+// COLUMNS and ROWS count screen pixels.
+// Usage: zelvora-sim --frames - SCRIPT | zelvora-frame-match [--scale N] COLUMNS ROWS SHOT.ppm...
 
 #include <algorithm>
 #include <cstdio>
@@ -18,9 +20,22 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr std::size_t kFrameBytes = std::size_t(kWidth) * kHeight * 3;
+constexpr int kFrameWidth = 800;
+constexpr int kFrameHeight = 600;
+constexpr std::size_t kFrameBytes = std::size_t(kFrameWidth) * kFrameHeight * 3;
+
+// The frame as the screen shows it.
+int kWidth = kFrameWidth;
+int kHeight = kFrameHeight;
+
+void ScaleUp(const std::vector<unsigned char>& frame, int scale, std::vector<unsigned char>& shown)
+{
+    shown.resize(std::size_t(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            std::memcpy(shown.data() + (std::size_t(y) * kWidth + x) * 3,
+                        frame.data() + (std::size_t(y / scale) * kFrameWidth + x / scale) * 3, 3);
+}
 
 struct Image {
     int width = 0;
@@ -92,10 +107,19 @@ Match BlockAgreeing(const Image& shot, const std::vector<unsigned char>& frame, 
 
 int main(int argc, char** argv)
 {
+    int scale = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--scale") == 0) {
+        scale = std::max(1, std::atoi(argv[2]));
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: zelvora-sim --frames - SCRIPT | zelvora-frame-match COLUMNS ROWS SHOT.ppm...\n");
+        std::fprintf(stderr,
+                     "usage: zelvora-sim --frames - SCRIPT | zelvora-frame-match [--scale N] COLUMNS ROWS SHOT.ppm...\n");
         return 2;
     }
+    kWidth = kFrameWidth * scale;
+    kHeight = kFrameHeight * scale;
     const int columns = std::atoi(argv[1]);
     const int wanted = std::atoi(argv[2]);
     constexpr int kFirstShot = 3;
@@ -107,10 +131,14 @@ int main(int argc, char** argv)
         }
 
     std::vector<Match> best(shots.size());
-    std::vector<unsigned char> frame(kFrameBytes);
+    std::vector<unsigned char> read(kFrameBytes);
+    std::vector<unsigned char> scaled;
     std::size_t index = 0;
-    while (std::fread(frame.data(), 1, kFrameBytes, stdin) == kFrameBytes) {
+    while (std::fread(read.data(), 1, kFrameBytes, stdin) == kFrameBytes) {
         ++index;
+        if (scale > 1)
+            ScaleUp(read, scale, scaled);
+        const std::vector<unsigned char>& frame = scale > 1 ? scaled : read;
         for (std::size_t i = 0; i < shots.size(); ++i) {
             const Image& shot = shots[i];
             for (int y = 0; y < shot.height && best[i].rows < wanted; ++y)
