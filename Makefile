@@ -70,6 +70,8 @@ deb:
 
 # Google Benchmark figures, with the ratios that matter printed last.
 bench: build
+	@cmake -S . -B $(BUILD_DIR) -DZELVORA_BENCHMARKS=ON >/dev/null
+	@$(CMAKE_BUILD) zelvora-bench
 	$(BUILD_DIR)/bench/zelvora-bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer:
