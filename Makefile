@@ -54,13 +54,14 @@ test: build
 run: build-game
 	$(BUILD_DIR)/app/zelvora
 
-# The README's picture, rendered by the simulator from a committed script.
-screenshot: build-game
-	@$(CMAKE_BUILD) zelvora-sim
+# The README's picture, rendered by the simulator from a committed script,
+# and the metainfo's photograph of the real window, framed by openbox.
+screenshot: build
 	@rm -rf $(BUILD_DIR)/screenshot
 	$(BUILD_DIR)/tools/zelvora-sim --check --frames $(BUILD_DIR)/screenshot tools/screenshot.script
 	mkdir -p docs
 	cp "$$(ls $(BUILD_DIR)/screenshot/frame-*.png | tail -n 1)" docs/screenshot.png
+	tools/window-screenshot $(BUILD_DIR)/app/zelvora docs/window.png
 
 # zelvora_<version>_<arch>.deb and its debug symbols in build-deb/:
 # sudo apt install ./build-deb/zelvora_*.deb

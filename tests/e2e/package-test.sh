@@ -16,7 +16,7 @@ ls "$WORK"/out/zelvora-dbgsym_"$version"_*.deb >/dev/null 2>&1 || fail "no debug
 
 echo "checking its contents"
 dpkg-deb -c "$DEB" | awk '{ print $6 }' | sed 's|^\./|/|' >"$WORK/contents"
-ID=org.zelvora.Zelvora
+ID=org.zelvora.zelvora
 for path in /usr/games/zelvora /usr/games/zelvora-sim /usr/share/applications/$ID.desktop \
     /usr/share/metainfo/$ID.metainfo.xml /usr/share/icons/hicolor/scalable/apps/$ID.svg \
     /usr/share/man/man6/zelvora.6.gz /usr/share/man/man6/zelvora-sim.6.gz \
