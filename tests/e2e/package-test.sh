@@ -21,7 +21,8 @@ echo "building the packages"
 CHANGES=$("$ROOT/tools/build-deb" "$WORK/out") || fail "the packages did not build"
 OUT="$WORK/out"
 upstream=$(sed -n 's/^project(Zelvora VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
-version="$upstream-1"
+version=$(dpkg-parsechangelog -l "$ROOT/debian/changelog" -SVersion)
+[ "${version%-*}" = "$upstream" ] || fail "the package's version $version is not the project's $upstream"
 arch=$(dpkg --print-architecture)
 [ "$CHANGES" = "$OUT/zelvora_${version}_$arch.changes" ] || fail "build-deb made $CHANGES"
 for file in "zelvora_$upstream.orig.tar.xz" "zelvora_$version.debian.tar.xz" "zelvora_$version.dsc" \
@@ -35,7 +36,7 @@ DEB="$OUT/zelvora_${version}_$arch.deb"
 echo "checking the upstream tarball"
 tar -tJf "$OUT/zelvora_$upstream.orig.tar.xz" | grep -v '/$' | sed "s|^zelvora-$upstream/||" | sort >"$WORK/orig"
 if git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git -C "$ROOT" ls-files --cached -- . ':!:debian' | while IFS= read -r f; do
+    git -C "$ROOT" -c core.quotepath=off ls-files --cached -- . ':!:debian' | while IFS= read -r f; do
         [ -e "$ROOT/$f" ] && echo "$f"
     done | sort >"$WORK/tracked"
     diff -u "$WORK/tracked" "$WORK/orig" >&2 || fail "the upstream tarball does not hold exactly the tracked files less debian/"
@@ -82,18 +83,24 @@ echo "autopkgtest"
 installed() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
 ROOT_CMD=
 [ "$(id -u)" -eq 0 ] || ROOT_CMD=sudo
-exec 9>/run/lock/zelvora-package-test.lock
+LOCKS=/run/lock
+[ -d "$LOCKS" ] && [ -w "$LOCKS" ] || LOCKS=/tmp
+exec 9>"$LOCKS/zelvora-package-test.lock"
 flock -w 600 9 || fail "another package check held the lock for ten minutes"
 installed >"$WORK/before"
 grep -qx zelvora "$WORK/before" &&
     fail "zelvora is installed on this machine; the package check installs and removes it, so remove it first"
+# What autopkgtest installed: the package and, marked as installed
+# automatically, what its tests needed; never what someone else installed
+# meanwhile, and dpkg keeps whatever another package still depends on.
 remove_installed() {
     installed | comm -13 "$WORK/before" - >"$WORK/new"
-    # Packages the test pulled in go first; dpkg keeps any that others need.
-    if [ -s "$WORK/new" ]; then
-        $ROOT_CMD dpkg --purge $(cat "$WORK/new") >"$WORK/purge.log" 2>&1 || true
+    apt-mark showauto | sort >"$WORK/auto"
+    { grep -x 'zelvora\|zelvora-dbgsym' "$WORK/new" || true; comm -12 "$WORK/new" "$WORK/auto"; } | sort -u >"$WORK/ours"
+    if [ -s "$WORK/ours" ]; then
+        $ROOT_CMD dpkg --purge $(cat "$WORK/ours") >"$WORK/purge.log" 2>&1 || true
     fi
-    ! installed | comm -13 "$WORK/before" - | grep .
+    ! installed | comm -12 - "$WORK/ours" | grep .
 }
 autopkgtest ${ROOT_CMD:+--gain-root=$ROOT_CMD} "$CHANGES" -- null >"$WORK/autopkgtest.log" 2>&1 ||
     { status=$?; cat "$WORK/autopkgtest.log" >&2; remove_installed; fail "autopkgtest ended with status $status"; }
