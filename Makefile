@@ -5,14 +5,16 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
 # What building and running the game needs, from Debian's archive.
-RUN_PACKAGES := cmake g++ make pkg-config qt6-base-dev libx11-dev libxkbcommon-dev libfontconfig-dev qt6-wayland \
+RUN_PACKAGES := cmake g++ make pkg-config qt6-base-dev libx11-dev libxcb1-dev libfontconfig-dev qt6-wayland \
 	qt6-translations-l10n fonts-arphic-uming fonts-dejavu-core
-# What the tests need besides: test and benchmark libraries, the desktops the
-# window is tried on, and the tools that drive and photograph it.
-# What building and checking the Debian package needs.
-PACKAGE_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev lintian appstream desktop-file-utils file git
-TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick valgrind \
-	openbox weston wmctrl x11-utils qt6-svg-dev
+# What building and checking the Debian package needs (its build runs the
+# unit tests).
+PACKAGE_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev libgtest-dev lintian appstream desktop-file-utils file git
+# What the tests need besides: the benchmark library, the desktops the window
+# is tried on, the tools that drive and photograph it, and autopkgtest, which
+# runs the package's own tests against it installed (xvfb-run needs xauth).
+TEST_PACKAGES := $(PACKAGE_PACKAGES) libbenchmark-dev xvfb xauth xdotool imagemagick valgrind \
+	openbox weston wmctrl x11-utils qt6-svg-dev autopkgtest
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_BUILD = cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
@@ -20,7 +22,8 @@ CMAKE_BUILD = cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
 # Only the fuzzer needs clang and its runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all deps test-deps install-packages build build-game test run deb screenshot bench test-sanitize fuzz memcheck measure clean
+.PHONY: all deps test-deps install-packages build build-game test run dist deb check-reproducible check-arm64-guard \
+	screenshot bench test-sanitize fuzz memcheck measure clean
 
 all: build
 
@@ -39,10 +42,10 @@ install-packages:
 		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
-# The game alone, without the tests and benchmarks.
+# The game and its simulator, without the tests and benchmarks.
 build-game: deps
 	@cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=OFF >/dev/null
-	@$(CMAKE_BUILD) zelvora
+	@$(CMAKE_BUILD) zelvora zelvora-sim
 
 build: test-deps
 	@cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON >/dev/null
@@ -54,22 +57,45 @@ test: build
 run: build-game
 	$(BUILD_DIR)/app/zelvora
 
-# The README's picture, rendered by the simulator from a committed script.
-screenshot: build-game
-	@$(CMAKE_BUILD) zelvora-sim
+# The README's picture, rendered by the simulator from a committed script,
+# and the metainfo's photograph of the real window, framed by openbox.
+screenshot: build
 	@rm -rf $(BUILD_DIR)/screenshot
 	$(BUILD_DIR)/tools/zelvora-sim --check --frames $(BUILD_DIR)/screenshot tools/screenshot.script
 	mkdir -p docs
 	cp "$$(ls $(BUILD_DIR)/screenshot/frame-*.png | tail -n 1)" docs/screenshot.png
+	tools/window-screenshot $(BUILD_DIR)/app/zelvora docs/window.png
 
-# zelvora_<version>_<arch>.deb and its debug symbols in build-deb/:
+# The upstream tarball, build-dist/zelvora-<version>.tar.xz, from the
+# tracked files.
+dist:
+	@$(MAKE) --no-print-directory install-packages WANTED="xz-utils"
+	tools/dist build-dist
+
+# The source package (.dsc, .orig.tar.xz, .debian.tar.xz), the binary
+# packages and the .changes in build-deb/:
 # sudo apt install ./build-deb/zelvora_*.deb
 deb:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGE_PACKAGES)"
 	tools/build-deb build-deb
 
+# Two package builds in different folders, with different time zones,
+# umasks and parallelism, give the same files byte for byte.
+check-reproducible:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGE_PACKAGES)"
+	sh tests/e2e/reproducible-test.sh $(CURDIR)
+
+# The row loops' x86-only clone stays behind its guard: the drawing code
+# compiles for arm64 too.
+CROSS_PACKAGES := crossbuild-essential-arm64
+check-arm64-guard:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(CROSS_PACKAGES)"
+	aarch64-linux-gnu-g++ -std=c++20 -Wall -Wextra -Werror -O2 -I. -c -o /dev/null platform/Surface.cpp
+
 # Google Benchmark figures, with the ratios that matter printed last.
 bench: build
+	@cmake -S . -B $(BUILD_DIR) -DZELVORA_BENCHMARKS=ON >/dev/null
+	@$(CMAKE_BUILD) zelvora-bench
 	$(BUILD_DIR)/bench/zelvora-bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer:
@@ -106,4 +132,4 @@ measure: build
 	tools/measure-runtime $(BUILD_DIR)/app/zelvora
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz build-dist build-deb

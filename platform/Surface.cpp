@@ -18,17 +18,23 @@ void CopyRow(const Pixel* source, Pixel* destination, int width)
 }
 
 // Source and destination rows never overlap (a transfer onto its own bitmap
-// reads a copy), which lets the compiler vectorize without checks; where the
-// processor has AVX2 a row goes eight pixels at a time.
-[[gnu::target_clones("avx2", "default")]] void AndRow(const Pixel* __restrict source, Pixel* __restrict destination,
-                                                      int width)
+// reads a copy), which lets the compiler vectorize without checks. On x86
+// the loops also get an AVX2 version, chosen at run time where the processor
+// has it, that goes eight pixels at a time; other processors know no AVX2,
+// and GCC and clang reject the clone there.
+#if defined(__x86_64__) || defined(__i386__)
+#define ROW_LOOP [[gnu::target_clones("avx2", "default")]]
+#else
+#define ROW_LOOP
+#endif
+
+ROW_LOOP void AndRow(const Pixel* __restrict source, Pixel* __restrict destination, int width)
 {
     for (int column = 0; column < width; ++column)
         destination[column] &= source[column];
 }
 
-[[gnu::target_clones("avx2", "default")]] void OrRow(const Pixel* __restrict source, Pixel* __restrict destination,
-                                                     int width)
+ROW_LOOP void OrRow(const Pixel* __restrict source, Pixel* __restrict destination, int width)
 {
     for (int column = 0; column < width; ++column)
         destination[column] |= source[column];
