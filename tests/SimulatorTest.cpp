@@ -243,7 +243,8 @@ TEST_P(SimulatorProgram, ExitsWithItsStatusAndAClearMessage)
     EXPECT_EQ(status, c.status) << errors;
     EXPECT_NE(errors.find(c.errorPart), std::string::npos) << errors;
     int checked = -1;
-    const std::string listing = RunShell(prefix + "{ " + c.afterwards + " ; } 2>&1 || ls -laR", &checked);
+    const std::string listing =
+        RunShell(prefix + "{ " + c.afterwards + " ; } 2>&1 || { ls -laR; false; }", &checked);
     EXPECT_EQ(checked, 0) << c.afterwards << '\n' << listing;
     int removed = -1;
     RunShell(std::string("chmod -R u+rwx ") + folder + " ; rm -rf " + folder, &removed);
