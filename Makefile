@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
 # What building and running the game needs, from Debian's archive.
-RUN_PACKAGES := cmake g++ make pkg-config qt6-base-dev libx11-dev libxkbcommon-dev libfontconfig-dev qt6-wayland \
+RUN_PACKAGES := cmake g++ make pkg-config qt6-base-dev libx11-dev libxkbcommon-dev libfontconfig-dev qt6-wayland zlib1g-dev \
 	qt6-translations-l10n fonts-arphic-uming fonts-dejavu-core
 # What the tests need besides: test and benchmark libraries, the desktops the
 # window is tried on, and the tools that drive and photograph it.

@@ -279,6 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "cannot write to standard output: No space left on device"},
         RunCase{"endlessLineIsRefusedAtOnce", "timeout 20 $SIM /dev/zero", 2,
                 "/dev/zero: line 1: the line is longer than 4096 bytes"},
+        RunCase{"fullStandardOutputStopsRawFrames", "printf 'step 3\\n' | $SIM --frames - >/dev/full", 1,
+                "cannot write a frame to standard output: No space left on device"},
         RunCase{"rawFramesOnStandardOutput", "printf 'step 2\\n' | $SIM --frames - >raw", 0, "",
                 "[ \"$(stat -c %s raw)\" = 2880000 ]"},
         RunCase{"checkPrintsNothing", "printf 'step 2\\n' | $SIM --check >out", 0, "", "[ ! -s out ]"}),
