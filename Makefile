@@ -19,6 +19,9 @@ CMAKE_BUILD = cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
 
 # Only the fuzzer needs clang and its runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The video of the demo, and the benchmarks of raw frames piped into an
+# encoder, need ffmpeg.
+VIDEO_PACKAGES := ffmpeg
 
 .PHONY: all deps test-deps install-packages build build-game test run deb screenshot bench test-sanitize fuzz memcheck measure clean
 
@@ -68,9 +71,15 @@ deb:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGE_PACKAGES)"
 	tools/build-deb build-deb
 
-# Google Benchmark figures, with the ratios that matter printed last.
+# Google Benchmark figures, with the ratios that matter printed last: the
+# paint and the step, then the simulator's frames as a user waits for them,
+# each beside what the machine allows for the same bytes, the runs of all
+# of them interleaved.
 bench: build
+	@$(MAKE) --no-print-directory install-packages WANTED="$(VIDEO_PACKAGES)"
 	$(BUILD_DIR)/bench/zelvora-bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+	$(BUILD_DIR)/bench/zelvora-tool-bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+		--benchmark_report_aggregates_only=true $(BUILD_DIR)/tools/zelvora-sim tools/demo.script
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer:
 # what the tests run, without the benchmarks and tools they do not.
