@@ -23,7 +23,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 # encoder, need ffmpeg.
 VIDEO_PACKAGES := ffmpeg
 
-.PHONY: all deps test-deps install-packages build build-game test run deb screenshot bench test-sanitize fuzz memcheck measure clean
+.PHONY: all deps test-deps install-packages build build-game test run deb screenshot video bench test-sanitize fuzz memcheck measure clean
 
 all: build
 
@@ -64,6 +64,16 @@ screenshot: build-game
 	$(BUILD_DIR)/tools/zelvora-sim --check --frames $(BUILD_DIR)/screenshot tools/screenshot.script
 	mkdir -p docs
 	cp "$$(ls $(BUILD_DIR)/screenshot/frame-*.png | tail -n 1)" docs/screenshot.png
+
+# The README's video: tools/demo.script played by the simulator and
+# encoded as VP9 in 4:2:0, which every browser and player shows.
+video: build-game
+	@$(MAKE) --no-print-directory install-packages WANTED="$(VIDEO_PACKAGES)"
+	@$(CMAKE_BUILD) zelvora-sim
+	mkdir -p docs
+	$(BUILD_DIR)/tools/zelvora-sim --frames - tools/demo.script | ffmpeg -loglevel error -y -f rawvideo \
+		-pixel_format rgb24 -video_size 800x600 -framerate 10 -i - -c:v libvpx-vp9 -pix_fmt yuv420p -b:v 0 -crf 32 \
+		docs/demo.webm
 
 # zelvora_<version>_<arch>.deb and its debug symbols in build-deb/:
 # sudo apt install ./build-deb/zelvora_*.deb
