@@ -32,11 +32,12 @@ struct Settings {
 };
 
 // What frames are written with, chosen on the frames of tools/demo.script
-// (zelvora-tool-bench's PngSettings): the sky is fine-grained noise that no
-// row filter predicts, so unfiltered rows compress smallest at every level
-// and cost nothing to filter. Level 4 is the smallest whose frames one core
-// still writes in half the time Qt's writer took; up to four bands, one a
-// core, divide that time again.
+// (zelvora-tool-bench's PngSettings): no row filter predicts the sky's fine
+// grain, so unfiltered rows compress smallest at every level, at the speed
+// of the fastest filter. Level 4 compresses a frame on one core in 8.8 ms
+// to 78 KB, where Qt's writer took about 18 ms for 134 KB; level 6 would
+// take twice as long for 63 KB. Up to four bands, one a core, divide the
+// time again.
 Settings ChosenSettings();
 
 // Encodes frames as whole PNG files: 8-bit RGB, no interlace, one IDAT.
