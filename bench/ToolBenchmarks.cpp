@@ -26,7 +26,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <spawn.h>

@@ -238,8 +238,10 @@ TEST(PngFrames, TheSimulatorsFilesAreTheViewsFramesAndNoLargerThanQtsWriterMakes
 {
     char folder[] = "/tmp/zelvora-png-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string command = std::string("printf 'clock 5\\nmove 300 420\\nstep 3\\n' | " ZELVORA_SIM
-                                            " --check --frames ") + folder + "/frames";
+    // The simulator's Qt gets a home and a runtime folder of its own.
+    const std::string command = std::string("printf 'clock 5\\nmove 300 420\\nstep 3\\n' | HOME=") + folder +
+                                " XDG_CONFIG_HOME=" + folder + " XDG_RUNTIME_DIR=" + folder +
+                                " " ZELVORA_SIM " --check --frames " + folder + "/frames";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     FixedClock clock(5);
