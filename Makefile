@@ -66,14 +66,16 @@ screenshot: build-game
 	cp "$$(ls $(BUILD_DIR)/screenshot/frame-*.png | tail -n 1)" docs/screenshot.png
 
 # The README's video: tools/demo.script played by the simulator and
-# encoded as VP9 in 4:2:0, which every browser and player shows.
+# encoded as VP9 in 4:2:0, which every browser and player shows; bitexact
+# leaves the date and a random identifier out, so the same build makes the
+# same file.
 video: build-game
 	@$(MAKE) --no-print-directory install-packages WANTED="$(VIDEO_PACKAGES)"
 	@$(CMAKE_BUILD) zelvora-sim
 	mkdir -p docs
 	$(BUILD_DIR)/tools/zelvora-sim --frames - tools/demo.script | ffmpeg -loglevel error -y -f rawvideo \
 		-pixel_format rgb24 -video_size 800x600 -framerate 10 -i - -c:v libvpx-vp9 -pix_fmt yuv420p -b:v 0 -crf 32 \
-		docs/demo.webm
+		-fflags +bitexact docs/demo.webm
 
 # zelvora_<version>_<arch>.deb and its debug symbols in build-deb/:
 # sudo apt install ./build-deb/zelvora_*.deb
