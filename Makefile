@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
 # What building and running the game needs, from Debian's archive.
-RUN_PACKAGES := cmake g++ make pkg-config qt6-base-dev libx11-dev libxcb1-dev libfontconfig-dev qt6-wayland \
+RUN_PACKAGES := cmake g++ make pkg-config qt6-base-dev libx11-dev libxcb1-dev libfontconfig-dev qt6-wayland zlib1g-dev \
 	qt6-translations-l10n fonts-arphic-uming fonts-dejavu-core
 # What building and checking the Debian package needs (its build runs the
 # unit tests).
@@ -21,9 +21,12 @@ CMAKE_BUILD = cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
 
 # Only the fuzzer needs clang and its runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The video of the demo, and the benchmarks of raw frames piped into an
+# encoder, need ffmpeg.
+VIDEO_PACKAGES := ffmpeg
 
 .PHONY: all deps test-deps install-packages build build-game test run dist deb check-reproducible check-arm64-guard \
-	screenshot bench test-sanitize fuzz memcheck measure clean
+	screenshot video bench test-sanitize fuzz memcheck measure clean
 
 all: build
 
@@ -66,6 +69,18 @@ screenshot: build
 	cp "$$(ls $(BUILD_DIR)/screenshot/frame-*.png | tail -n 1)" docs/screenshot.png
 	tools/window-screenshot $(BUILD_DIR)/app/zelvora docs/window.png
 
+# The README's video: tools/demo.script played by the simulator and
+# encoded as VP9 in 4:2:0, which every browser and player shows; bitexact
+# leaves the date and a random identifier out, so the same build makes the
+# same file.
+video: build-game
+	@$(MAKE) --no-print-directory install-packages WANTED="$(VIDEO_PACKAGES)"
+	@$(CMAKE_BUILD) zelvora-sim
+	mkdir -p docs
+	$(BUILD_DIR)/tools/zelvora-sim --frames - tools/demo.script | ffmpeg -loglevel error -y -f rawvideo \
+		-pixel_format rgb24 -video_size 800x600 -framerate 10 -i - -c:v libvpx-vp9 -pix_fmt yuv420p -b:v 0 -crf 32 \
+		-fflags +bitexact docs/demo.webm
+
 # The upstream tarball, build-dist/zelvora-<version>.tar.xz, from the
 # tracked files.
 dist:
@@ -92,11 +107,17 @@ check-arm64-guard:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(CROSS_PACKAGES)"
 	aarch64-linux-gnu-g++ -std=c++20 -Wall -Wextra -Werror -O2 -I. -c -o /dev/null platform/Surface.cpp
 
-# Google Benchmark figures, with the ratios that matter printed last.
+# Google Benchmark figures, with the ratios that matter printed last: the
+# paint and the step, then the simulator's frames as a user waits for them,
+# each beside what the machine allows for the same bytes, the runs of all
+# of them interleaved.
 bench: build
+	@$(MAKE) --no-print-directory install-packages WANTED="$(VIDEO_PACKAGES)"
 	@cmake -S . -B $(BUILD_DIR) -DZELVORA_BENCHMARKS=ON >/dev/null
-	@$(CMAKE_BUILD) zelvora-bench
+	@$(CMAKE_BUILD) zelvora-bench zelvora-tool-bench
 	$(BUILD_DIR)/bench/zelvora-bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+	$(BUILD_DIR)/bench/zelvora-tool-bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+		--benchmark_report_aggregates_only=true $(BUILD_DIR)/tools/zelvora-sim tools/demo.script
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer:
 # what the tests run, without the benchmarks and tools they do not.

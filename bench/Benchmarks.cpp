@@ -119,7 +119,9 @@ void BM_PaintIntoWindow(benchmark::State& state)
 }
 BENCHMARK(BM_PaintIntoWindow);
 
-// The same copy of one frame with cold caches: the floor of the above.
+// The same copy of one frame with cold caches: the floor of the above. The
+// two are figures to read side by side, not a ratio to hold: their ratio
+// went from 1.3 to 1.8 over runs of the same build.
 void BM_FrameCopyCold(benchmark::State& state)
 {
     std::vector<Pixel> source(std::size_t(frame::kWidth) * 1300, kWhite);
@@ -197,7 +199,6 @@ int main(int argc, char** argv)
     std::printf("\nRatios of medians:\n");
     reporter.PrintRatio("BM_Tick / BM_FrameCopy", "BM_Tick", "BM_FrameCopy", 1.5);
     reporter.PrintRatio("BM_Step/10000 / BM_Step/1000", "BM_Step/10000", "BM_Step/1000", 12);
-    reporter.PrintRatio("BM_PaintIntoWindow / BM_FrameCopyCold", "BM_PaintIntoWindow", "BM_FrameCopyCold", 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -1213,6 +1213,10 @@ TEST_F(ShellTest, ADialogOrMenuClosingOverTheViewPaintsItOnce)
 
     const auto closes = [this](const char* what, const std::function<void()>& openAndClose) {
         SCOPED_TRACE(what);
+        // Steps between them, as a second report of one uncovering within
+        // a step is taken for the first.
+        Tick();
+        Tick();
         QCoreApplication::processEvents();
         const std::int32_t before = View()->ScrollY();
         openAndClose();

@@ -242,7 +242,8 @@ TEST_P(SimulatorProgram, ExitsWithItsStatusAndAClearMessage)
     EXPECT_EQ(status, c.status) << errors;
     EXPECT_NE(errors.find(c.errorPart), std::string::npos) << errors;
     int checked = -1;
-    const std::string listing = RunShell(prefix + "{ " + c.afterwards + " ; } 2>&1 || ls -laR", &checked);
+    const std::string listing =
+        RunShell(prefix + "{ " + c.afterwards + " ; } 2>&1 || { ls -laR; false; }", &checked);
     EXPECT_EQ(checked, 0) << c.afterwards << '\n' << listing;
     int removed = -1;
     RunShell(std::string("chmod -R u+rwx ") + folder + " ; rm -rf " + folder, &removed);
@@ -277,6 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "cannot write to standard output: No space left on device"},
         RunCase{"endlessLineIsRefusedAtOnce", "timeout 20 $SIM /dev/zero", 2,
                 "/dev/zero: line 1: the line is longer than 4096 bytes"},
+        RunCase{"fullStandardOutputStopsRawFrames", "printf 'step 3\\n' | $SIM --frames - >/dev/full", 1,
+                "cannot write a frame to standard output: No space left on device"},
         RunCase{"rawFramesOnStandardOutput", "printf 'step 2\\n' | $SIM --frames - >raw", 0, "",
                 "[ \"$(stat -c %s raw)\" = 2880000 ]"},
         RunCase{"checkPrintsNothing", "printf 'step 2\\n' | $SIM --check >out", 0, "", "[ ! -s out ]"}),

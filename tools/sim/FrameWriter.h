@@ -1,9 +1,12 @@
 #pragma once
 
+#include "PngFrames.h"
+#include "RawFrames.h"
 #include "platform/Bitmap.h"
 #include "platform/Surface.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Holds the frame the game view would show and writes the frame of every
@@ -28,14 +31,13 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
-    bool WritePng(std::uint64_t tick);
-    bool WriteRaw();
     bool Fail(const std::string& what, int code);
 
     std::string m_destination;
     int m_folder = -1;
     std::string m_error;
-    std::string m_encoded;
+    std::unique_ptr<RawFrames> m_raw;
+    std::unique_ptr<PngFrames> m_png;
     CBitmap m_frame;
     CSurface m_surface;
 };
