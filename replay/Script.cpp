@@ -1,7 +1,7 @@
 #include "Script.h"
 
+#include <array>
 #include <charconv>
-#include <vector>
 
 namespace script {
 namespace {
@@ -14,9 +14,22 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-std::vector<std::string_view> Words(std::string_view line)
+// The words of a line. No command takes more than four, so only the first
+// five are kept; the count goes on, so that a line of too many still says
+// how many it has. Kept on the stack: a script has millions of lines.
+struct Words {
+    static constexpr std::size_t kKept = 5;
+    std::array<std::string_view, kKept> word;
+    std::size_t count = 0;
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    std::string_view operator[](std::size_t index) const { return word[index]; }
+};
+
+Words SplitWords(std::string_view line)
 {
-    std::vector<std::string_view> words;
+    Words words;
     std::size_t at = 0;
     while (at < line.size()) {
         while (at < line.size() && IsBlank(line[at]))
@@ -24,8 +37,11 @@ std::vector<std::string_view> Words(std::string_view line)
         const std::size_t start = at;
         while (at < line.size() && !IsBlank(line[at]))
             ++at;
-        if (at > start)
-            words.push_back(line.substr(start, at - start));
+        if (at > start) {
+            if (words.count < Words::kKept)
+                words.word[words.count] = line.substr(start, at - start);
+            ++words.count;
+        }
     }
     return words;
 }
@@ -64,7 +80,7 @@ std::string Expected(const char* usage)
 
 // Either the command of a line or the reason it is malformed. `steps` is the
 // number of steps asked for before this line.
-std::variant<Command, std::string> ParseCommand(const std::vector<std::string_view>& words, std::uint64_t steps)
+std::variant<Command, std::string> ParseCommand(const Words& words, std::uint64_t steps)
 {
     const std::string_view name = words[0];
     const std::size_t arguments = words.size() - 1;
@@ -186,7 +202,7 @@ std::optional<Command> Reader::Next()
         std::string_view content(m_buffer.data(), m_input.eof() ? read : read - 1);
         if (const auto comment = content.find('#'); comment != std::string_view::npos)
             content = content.substr(0, comment);
-        const auto words = Words(content);
+        const Words words = SplitWords(content);
         if (words.empty())
             continue;
         auto result = ParseCommand(words, m_steps);

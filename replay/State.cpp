@@ -1,57 +1,112 @@
 #include "State.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace script {
 namespace {
 
-void AppendObject(std::string& out, const CZelObject& object)
+// Where a state line goes as it is written: text into a string, or bytes
+// into the digest, which a check needs without the text.
+struct TextSink {
+    std::string& out;
+    void Put(std::string_view text) { out += text; }
+};
+
+struct DigestSink {
+    std::uint64_t hash = 14695981039346656037ull;
+    void Put(std::string_view text)
+    {
+        for (const char c : text) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    }
+};
+
+template <typename Sink, typename Integer>
+void PutNumber(Sink& sink, Integer value)
 {
-    out += '[';
-    out += std::to_string(object.GetPosition().x);
-    out += ',';
-    out += std::to_string(object.GetPosition().y);
-    out += object.IsAlive() ? ",1]" : ",0]";
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    sink.Put(std::string_view(digits, std::size_t(end - digits)));
 }
 
-void AppendList(std::string& out, const char* key, const ObjectList& list)
+template <typename Sink>
+void PutObject(Sink& sink, const CZelObject& object)
 {
-    out += ",\"";
-    out += key;
-    out += "\":[";
+    sink.Put("[");
+    PutNumber(sink, object.GetPosition().x);
+    sink.Put(",");
+    PutNumber(sink, object.GetPosition().y);
+    sink.Put(object.IsAlive() ? ",1]" : ",0]");
+}
+
+template <typename Sink>
+void PutList(Sink& sink, std::string_view key, const ObjectList& list)
+{
+    sink.Put(",\"");
+    sink.Put(key);
+    sink.Put("\":[");
     bool first = true;
     list.ForEach([&](const CZelObject* object) {
         if (!first)
-            out += ',';
+            sink.Put(",");
         first = false;
-        AppendObject(out, *object);
+        PutObject(sink, *object);
     });
-    out += ']';
+    sink.Put("]");
+}
+
+// The one definition of a state line's bytes, for both sinks.
+template <typename Sink>
+void PutState(Sink& sink, std::uint64_t tick, const CGame& game)
+{
+    sink.Put("{\"tick\":");
+    PutNumber(sink, tick);
+    sink.Put(",\"score\":");
+    PutNumber(sink, game.GetScore());
+    sink.Put(",\"fighter\":");
+    PutObject(sink, game.GetFighter());
+    sink.Put(",\"target\":[");
+    PutNumber(sink, game.GetTarget().x);
+    sink.Put(",");
+    PutNumber(sink, game.GetTarget().y);
+    sink.Put("]");
+    PutList(sink, "enemies", game.GetEnemies());
+    PutList(sink, "playerMissiles", game.GetPlayerMissiles());
+    PutList(sink, "enemyMissiles", game.GetEnemyMissiles());
+    sink.Put("}");
 }
 
 } // namespace
 
 std::string StateLine(std::uint64_t tick, const CGame& game)
 {
-    std::string out = "{\"tick\":" + std::to_string(tick) + ",\"score\":" + std::to_string(game.GetScore()) +
-                      ",\"fighter\":";
-    AppendObject(out, game.GetFighter());
-    out += ",\"target\":[" + std::to_string(game.GetTarget().x) + ',' + std::to_string(game.GetTarget().y) + ']';
-    AppendList(out, "enemies", game.GetEnemies());
-    AppendList(out, "playerMissiles", game.GetPlayerMissiles());
-    AppendList(out, "enemyMissiles", game.GetEnemyMissiles());
-    out += '}';
-    return out;
+    std::string line;
+    WriteStateLine(tick, game, line);
+    return line;
+}
+
+void WriteStateLine(std::uint64_t tick, const CGame& game, std::string& line)
+{
+    line.clear();
+    TextSink sink{line};
+    PutState(sink, tick, game);
 }
 
 std::uint64_t Digest(std::string_view stateLine)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : stateLine) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    DigestSink sink;
+    sink.Put(stateLine);
+    return sink.hash;
+}
+
+std::uint64_t StateDigest(std::uint64_t tick, const CGame& game)
+{
+    DigestSink sink;
+    PutState(sink, tick, game);
+    return sink.hash;
 }
 
 std::string DigestText(std::uint64_t digest)

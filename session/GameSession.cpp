@@ -111,10 +111,12 @@ void CGameSession::Step()
     ++m_steps;
     // The state a recording or a replay's `state` line speaks of is the one
     // right after the step, before any input that follows it.
-    if (m_recorder || m_replay)
-        StateLine();
+    if (m_recorder || m_replay) {
+        m_stepDigest = script::StateDigest(m_steps, m_game);
+        m_stepDigestTick = m_steps;
+    }
     if (m_recorder)
-        m_recorder->Step(m_steps, StateDigest());
+        m_recorder->Step(m_steps, m_stepDigest);
 }
 
 // The step's paint runs before this returns, so every step is shown before
@@ -137,7 +139,7 @@ void CGameSession::Paint(CSurface& target)
 const std::string& CGameSession::StateLine() const
 {
     if (m_stateLineTick != m_steps) {
-        m_stateLine = script::StateLine(m_steps, m_game);
+        script::WriteStateLine(m_steps, m_game, m_stateLine);
         m_stateLineTick = m_steps;
     }
     return m_stateLine;
@@ -166,5 +168,9 @@ void CGameSession::ReplayStep()
 
 std::uint64_t CGameSession::StateDigest() const
 {
-    return script::Digest(StateLine());
+    if (m_stepDigestTick != m_steps) {
+        m_stepDigest = script::StateDigest(m_steps, m_game);
+        m_stepDigestTick = m_steps;
+    }
+    return m_stepDigest;
 }

@@ -81,8 +81,7 @@ public:
     std::int32_t ScrollY() const { return m_scrollY; }
     // The steps taken so far, live and replayed.
     std::uint64_t Steps() const { return m_steps; }
-    // The state line of the last step, built when first asked for after it
-    // (at once where a recording or a replay needs it).
+    // The state line of the last step, built when first asked for after it.
     const std::string& StateLine() const;
 
 private:
@@ -112,4 +111,8 @@ private:
     ReplayEnded m_onReplayEnded;
     mutable std::string m_stateLine;
     mutable std::uint64_t m_stateLineTick = ~std::uint64_t(0);
+    // The digest of the state right after the last step, taken at once
+    // where a recording or a replay may check it.
+    mutable std::uint64_t m_stepDigest = 0;
+    mutable std::uint64_t m_stepDigestTick = ~std::uint64_t(0);
 };
