@@ -25,7 +25,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 # encoder, need ffmpeg.
 VIDEO_PACKAGES := ffmpeg
 
-.PHONY: all deps test-deps install-packages build build-game test run dist deb check-reproducible check-arm64-guard \
+.PHONY: all deps test-deps install-packages build build-game test run dist deb check-reproducible check-arm64-guard cross-check \
 	screenshot video bench test-sanitize fuzz memcheck measure clean
 
 all: build
@@ -107,6 +107,18 @@ check-arm64-guard:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(CROSS_PACKAGES)"
 	aarch64-linux-gnu-g++ -std=c++20 -Wall -Wextra -Werror -O2 -I. -c -o /dev/null platform/Surface.cpp
 
+# The simulator and all it is made of (the world, the frames, the session)
+# built for arm64 with Debian's cross compiler, zlib for arm64 through
+# multiarch, and run under qemu-user: its state lines, digest checks and
+# frames must be the native build's, byte for byte.
+CROSS_CHECK_PACKAGES := $(CROSS_PACKAGES) zlib1g-dev:arm64 qemu-user
+cross-check: build
+	@dpkg --print-foreign-architectures | grep -qx arm64 || $(SUDO) dpkg --add-architecture arm64
+	@$(MAKE) --no-print-directory install-packages WANTED="$(CROSS_CHECK_PACKAGES)"
+	@cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DZELVORA_WINDOW=OFF >/dev/null
+	@cmake --build build-arm64 -j $(JOBS) --target zelvora-sim -- --no-print-directory
+	sh tests/e2e/cross-check.sh $(BUILD_DIR)/tools/zelvora-sim build-arm64/tools/zelvora-sim $(CURDIR)
+
 # Google Benchmark figures, with the ratios that matter printed last: the
 # paint and the step, then the simulator's frames as a user waits for them,
 # each beside what the machine allows for the same bytes, the runs of all
@@ -153,4 +165,4 @@ measure: build
 	tools/measure-runtime $(BUILD_DIR)/app/zelvora
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz build-dist build-deb
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz build-dist build-deb build-arm64
