@@ -212,11 +212,11 @@ TEST(PngFrames, EveryFilterLevelAndBandingDecodesToTheFrame)
     const Case cases[] = {
         {png_frames::ChosenSettings(), "the chosen settings"},
         {{Filter::None, 1, Strategy::Default, 1}, "unfiltered, fastest, one band"},
-        {{Filter::Sub, 4, Strategy::Default, 3}, "sub, three bands"},
-        {{Filter::Up, 6, Strategy::Filtered, 4}, "up, four bands"},
+        {{Filter::Sub, 4, Strategy::Default, 3, 3}, "sub, three bands on three threads"},
+        {{Filter::Up, 6, Strategy::Filtered, 4, 2}, "up, four bands on two threads"},
         {{Filter::Average, 2, Strategy::Default, 2}, "average, two bands"},
         {{Filter::Paeth, 9, Strategy::Rle, 5}, "paeth, run lengths, five bands"},
-        {{Filter::Adaptive, 3, Strategy::Huffman, 16}, "chosen row by row, sixteen bands"},
+        {{Filter::Adaptive, 3, Strategy::Huffman, 16, 4}, "chosen row by row, sixteen bands on four threads"},
     };
     for (const Case& c : cases) {
         png_frames::Encoder encoder(c.settings);
@@ -228,6 +228,23 @@ TEST(PngFrames, EveryFilterLevelAndBandingDecodesToTheFrame)
         }
         ASSERT_TRUE(encoder.Encode(noise->bitmap, png));
         ExpectDecodesTo(png, noise->bitmap, std::string(c.label) + ", noise");
+    }
+}
+
+// The bands decide a frame's bytes, the threads only how soon: the same
+// frame comes out the same on a machine of one core or of many.
+TEST(PngFrames, TheThreadsChangeNoByte)
+{
+    const auto frames = GameFrames(1);
+    std::string alone;
+    png_frames::Settings settings = png_frames::ChosenSettings();
+    settings.threads = 1;
+    ASSERT_TRUE(png_frames::Encoder(settings).Encode(frames[0]->bitmap, alone));
+    for (const int threads : {2, 3, 4}) {
+        settings.threads = threads;
+        std::string png;
+        ASSERT_TRUE(png_frames::Encoder(settings).Encode(frames[0]->bitmap, png));
+        EXPECT_EQ(png, alone) << threads << " threads";
     }
 }
 

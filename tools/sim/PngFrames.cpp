@@ -100,7 +100,10 @@ int UsableCores()
 
 Settings ChosenSettings()
 {
-    return Settings{Filter::None, 4, Strategy::Default, std::min(4, UsableCores())};
+    // Always four bands, so that a frame's bytes are the same on every
+    // machine; as many threads as there are cores for them.
+    constexpr int kBands = 4;
+    return Settings{Filter::None, 4, Strategy::Default, kBands, std::min(kBands, UsableCores())};
 }
 
 struct Encoder::Band {
@@ -118,10 +121,11 @@ struct Encoder::Band {
 Encoder::Encoder(Settings settings) : m_settings(settings)
 {
     m_settings.bands = std::max(1, m_settings.bands);
+    m_settings.threads = std::clamp(m_settings.threads, 1, m_settings.bands);
     for (int i = 0; i < m_settings.bands; ++i)
         m_bands.push_back(std::make_unique<Band>());
-    for (int i = 1; i < m_settings.bands; ++i)
-        m_workers.emplace_back([this, i] { Serve(i); });
+    for (int i = 1; i < m_settings.threads; ++i)
+        m_workers.emplace_back([this] { Serve(); });
 }
 
 Encoder::~Encoder()
@@ -138,7 +142,7 @@ Encoder::~Encoder()
             deflateEnd(&band->stream);
 }
 
-void Encoder::Serve(int index)
+void Encoder::Serve()
 {
     std::uint64_t seen = 0;
     for (;;) {
@@ -149,10 +153,24 @@ void Encoder::Serve(int index)
         seen = m_round;
         const auto* work = m_work;
         lock.unlock();
-        (*work)(*m_bands[std::size_t(index)]);
+        TakeBands(*work);
         lock.lock();
         if (--m_pending == 0)
             m_done.notify_one();
+    }
+}
+
+void Encoder::TakeBands(const std::function<void(Band&)>& work)
+{
+    for (;;) {
+        int band = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_nextBand == int(m_bands.size()))
+                return;
+            band = m_nextBand++;
+        }
+        work(*m_bands[std::size_t(band)]);
     }
 }
 
@@ -162,10 +180,11 @@ void Encoder::RunBands(const std::function<void(Band&)>& work)
         std::lock_guard lock(m_mutex);
         m_work = &work;
         m_pending = int(m_workers.size());
+        m_nextBand = 0;
         ++m_round;
     }
     m_wake.notify_all();
-    work(*m_bands[0]);
+    TakeBands(work);
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [&] { return m_pending == 0; });
 }

@@ -25,10 +25,12 @@ struct Settings {
     Filter filter;
     int level; // zlib's 1 (fastest) to 9 (smallest)
     Strategy strategy = Strategy::Default;
-    // Bands of rows filtered and compressed apart, on as many threads, into
-    // one stream; each band starts from the 32 KiB before it, so a frame
-    // grows by a few bytes a band only.
+    // Bands of rows filtered and compressed apart into one stream; each band
+    // starts from the 32 KiB before it, so a frame grows by a few bytes a
+    // band only. The bands decide the bytes; the threads only how soon.
     int bands = 1;
+    // Threads that compress the bands, up to one a band.
+    int threads = 1;
 };
 
 // What frames are written with, chosen on the frames of tools/demo.script
@@ -54,11 +56,13 @@ public:
 
 private:
     struct Band;
-    // Runs `work` for every band, band 0 on this thread, and waits for all.
+    // Runs `work` for every band, on this thread and the workers, each
+    // taking the next band left, and waits for all.
     void RunBands(const std::function<void(Band&)>& work);
     void FilterRows(Band& band, const CBitmap& frame);
     void Deflate(Band& band);
-    void Serve(int index);
+    void Serve();
+    void TakeBands(const std::function<void(Band&)>& work);
 
     Settings m_settings;
     std::vector<std::unique_ptr<Band>> m_bands;
@@ -72,6 +76,8 @@ private:
     const std::function<void(Band&)>* m_work = nullptr;
     std::uint64_t m_round = 0;
     int m_pending = 0;
+    // The next band of the round that no thread has taken.
+    int m_nextBand = 0;
     bool m_stopping = false;
 };
 
