@@ -30,9 +30,11 @@ score_pixels() {
 }
 
 echo "starting the game"
-"$ZELVORA" >"$WORK/game.log" 2>&1 &
+ZELVORA_TIMING=1 "$ZELVORA" >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
 WINDOW=$(wait_for_window Zelvora) || fail "no window titled Zelvora appeared"
+for _ in $(seq 100); do grep -q '^zelvora: first frame at [0-9]* ms$' "$WORK/game.log" && break; sleep 0.1; done
+grep -q '^zelvora: first frame at [0-9]* ms$' "$WORK/game.log" || fail "ZELVORA_TIMING=1 reported no first frame"
 [ "$(xdotool getwindowname "$WINDOW")" = "Zelvora" ] || fail "the window's title is not Zelvora"
 xdotool windowfocus --sync "$WINDOW" || true
 sleep 0.5
@@ -169,6 +171,7 @@ else
     xdotool key x
 fi
 wait_for_exit 10 || fail "the game did not end with status 0 ($?)"
+grep -q '^zelvora: timer: ' "$WORK/game.log" || fail "ZELVORA_TIMING=1 reported nothing of the timer at the end"
 
 mkfifo "$WORK/a-fifo"
 for bad in "no-such-file:No such file or directory" "a-fifo:it is not a regular file"; do
