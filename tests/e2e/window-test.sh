@@ -173,6 +173,12 @@ fi
 wait_for_exit 10 || fail "the game did not end with status 0 ($?)"
 grep -q '^zelvora: timer: ' "$WORK/game.log" || fail "ZELVORA_TIMING=1 reported nothing of the timer at the end"
 
+echo "ZELVORA_TIMING=first-frame ends the game at its first frame"
+ZELVORA_TIMING=first-frame "$ZELVORA" >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+wait_for_exit 10 || fail "with ZELVORA_TIMING=first-frame the game did not end with status 0 ($?)"
+grep -q '^zelvora: first frame at [0-9]* ms$' "$WORK/game.log" || fail "the game ended without reporting its first frame"
+
 mkfifo "$WORK/a-fifo"
 for bad in "no-such-file:No such file or directory" "a-fifo:it is not a regular file"; do
     name=${bad%%:*}

@@ -1,6 +1,8 @@
 // zelvora-floor: the least a Qt program can do to show what the game shows,
 // for `tools/measure-runtime --floor`: a window that draws an 800 x 600
-// picture ten times a second, one drawImage a paint, nothing else.
+// picture ten times a second, one drawImage a paint, nothing else. Like the
+// game, it reports its first frame on standard error and, with
+// ZELVORA_TIMING=first-frame, ends there, for `tools/measure-startup`.
 
 #include <QApplication>
 #include <QDateTime>
@@ -9,12 +11,14 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
 class Floor : public QWidget {
 public:
-    Floor() : m_picture(800, 600, QImage::Format_RGB32)
+    explicit Floor(bool endAtFirstFrame) : m_picture(800, 600, QImage::Format_RGB32), m_endAtFirstFrame(endAtFirstFrame)
     {
         setWindowTitle(QStringLiteral("zelvora-floor"));
         setFixedSize(800, 600);
@@ -34,6 +38,10 @@ protected:
             m_painted = true;
             std::fprintf(stderr, "zelvora: first frame at %lld ms\n",
                          static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            if (m_endAtFirstFrame) {
+                std::fflush(stderr);
+                std::_Exit(0);
+            }
         }
     }
 
@@ -41,6 +49,7 @@ private:
     QImage m_picture;
     QTimer m_timer;
     bool m_painted = false;
+    bool m_endAtFirstFrame;
 };
 
 } // namespace
@@ -48,7 +57,8 @@ private:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    Floor floor;
+    const char* timing = std::getenv("ZELVORA_TIMING");
+    Floor floor(timing && std::strcmp(timing, "first-frame") == 0);
     floor.show();
     return QApplication::exec();
 }
