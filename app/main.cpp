@@ -50,7 +50,7 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
     QGuiApplication::setDesktopFileName(QStringLiteral(ZELVORA_APP_ID));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
     InstallTranslations(application);
-    const std::jthread fontLookUp = tuning.TuneApplication(application);
+    tuning.TuneApplication();
 
     CDialogPrompts prompts;
     static CZelvoraApp* running = nullptr;

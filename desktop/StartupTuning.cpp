@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontMetrics>
 
 #include <fontconfig/fontconfig.h>
 
@@ -57,7 +56,7 @@ CStartupTuning::CStartupTuning()
 
 CStartupTuning::~CStartupTuning() = default;
 
-std::jthread CStartupTuning::TuneApplication(QApplication&)
+void CStartupTuning::TuneApplication()
 {
     QFont font = QApplication::font();
     if (const std::string face = m_interfaceFace.get(); !face.empty())
@@ -69,20 +68,7 @@ std::jthread CStartupTuning::TuneApplication(QApplication&)
     font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
 
-    // The first text waits for Qt's font database and for the fallback
-    // lists of the chosen face, some 6 ms of reading and sorting every
-    // installed font. A helper asks for both while the window's tables and
-    // menus are made: the database is shared between threads, behind a lock
-    // of its own.
-    std::jthread fontLookUp([font] {
-        const QFontMetrics metrics(font);
-        metrics.height();
-        // Chinese text has a face of its own: a Han character looks it up.
-        metrics.horizontalAdvance(QChar(0x4E00));
-    });
-
     // The menu bar's overflow button would load every image format plug-in
     // for an icon that the game's menus, which always fit, never show.
     QApplication::setStyle(new CAppStyle(QApplication::style()));
-    return fontLookUp;
 }

@@ -2,9 +2,6 @@
 
 #include <future>
 #include <string>
-#include <thread>
-
-class QApplication;
 
 // What the start does ahead of time, on helper threads, or later than Qt
 // would do it, so that the first frame comes sooner and the game keeps less
@@ -20,9 +17,8 @@ public:
     CStartupTuning& operator=(const CStartupTuning&) = delete;
 
     // Once the application object exists, before the window is made: the
-    // interface's font and style. The helper it returns uses Qt's font
-    // database: it must be held, and so joined, while the application lives.
-    [[nodiscard]] std::jthread TuneApplication(QApplication& application);
+    // interface's font and style.
+    void TuneApplication();
 
 private:
     std::future<std::string> m_interfaceFace;
