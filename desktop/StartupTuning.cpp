@@ -1,8 +1,6 @@
 #include "StartupTuning.h"
 
 #include "AppStyle.h"
-#include "platform/Resources.h"
-#include "res/ResourceIds.h"
 
 #include <QApplication>
 #include <QFont>
@@ -45,10 +43,6 @@ std::string FirstInstalledFace()
 
 CStartupTuning::CStartupTuning()
 {
-    // The sky (4.2 MB decoded) is decoded while Qt starts up, off the first
-    // paint's way. Once decoded, its file's megabyte in the executable is
-    // never read again, so its pages go back to the kernel.
-    resources::DecodeAhead(IDB_BACKGROUND, resources::StoredPages::Release);
     // fontconfig's configuration and caches take some 14 ms to read, which
     // the status bar's first text would otherwise wait for.
     m_interfaceFace = std::async(std::launch::async, FirstInstalledFace);

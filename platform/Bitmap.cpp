@@ -2,33 +2,34 @@
 
 #include "Resources.h"
 
-void CBitmap::Show(const PixelBuffer& buffer)
+#include <algorithm>
+
+void CBitmap::ShowOwn(int width, int height)
 {
-    // Written only through MutableRow, once the buffer is this bitmap's own.
-    m_base = const_cast<Pixel*>(buffer.pixels.data());
-    m_width = buffer.width;
-    m_height = buffer.height;
-    m_stride = buffer.width;
+    m_base = m_own.data();
+    m_width = width;
+    m_height = height;
+    m_stride = width;
+    m_writable = true;
 }
 
 bool CBitmap::LoadBitmap(int id)
 {
     DeleteObject();
-    m_pixels = resources::DecodedBitmap(id);
-    if (m_pixels)
-        Show(*m_pixels);
+    if (const auto stored = resources::Bitmap(id)) {
+        // Written only through MutableRow, which copies them first.
+        m_base = const_cast<Pixel*>(stored->pixels);
+        m_width = stored->width;
+        m_height = stored->height;
+        m_stride = stored->width;
+    }
     return !IsEmpty();
 }
 
 void CBitmap::Create(int width, int height, Pixel fill)
 {
-    auto pixels = std::make_shared<PixelBuffer>();
-    pixels->width = width;
-    pixels->height = height;
-    pixels->pixels.assign(std::size_t(width) * std::size_t(height), fill);
-    Show(*pixels);
-    m_pixels = std::move(pixels);
-    m_writable = true;
+    m_own.assign(std::size_t(width) * std::size_t(height), fill);
+    ShowOwn(width, height);
 }
 
 void CBitmap::Attach(Pixel* pixels, int width, int height, std::ptrdiff_t stride)
@@ -43,7 +44,7 @@ void CBitmap::Attach(Pixel* pixels, int width, int height, std::ptrdiff_t stride
 
 void CBitmap::DeleteObject()
 {
-    m_pixels.reset();
+    m_own = {};
     m_writable = false;
     m_base = nullptr;
     m_width = m_height = 0;
@@ -53,10 +54,11 @@ void CBitmap::DeleteObject()
 Pixel* CBitmap::MutableRow(int y)
 {
     if (!m_writable) {
-        auto copy = std::make_shared<PixelBuffer>(*m_pixels);
-        Show(*copy);
-        m_pixels = std::move(copy);
-        m_writable = true;
+        std::vector<Pixel> copy(std::size_t(m_width) * std::size_t(m_height));
+        for (int row = 0; row < m_height; ++row)
+            std::copy_n(Row(row), m_width, copy.data() + std::size_t(row) * std::size_t(m_width));
+        m_own = std::move(copy);
+        ShowOwn(m_width, m_height);
     }
     return m_base + y * m_stride;
 }

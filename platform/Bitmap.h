@@ -3,11 +3,11 @@
 #include "PixelBuffer.h"
 
 #include <cstddef>
-#include <memory>
+#include <vector>
 
-// A bitmap of 0xFFRRGGBB pixels. A load shares the decoded resource and the
-// first write gives this bitmap its own copy, so loading costs nothing until
-// the bitmap is drawn into, and no load ever decodes a file again. A bitmap
+// A bitmap of 0xFFRRGGBB pixels. A load reads the resource's pixels where
+// they lie in the program and the first write gives this bitmap its own
+// copy, so loading costs nothing until the bitmap is drawn into. A bitmap
 // can also stand for pixels that something else owns, such as the image a
 // window is painted from, so that a frame is drawn where it is shown.
 class CBitmap {
@@ -39,9 +39,10 @@ public:
     Pixel At(int x, int y) const { return Row(y)[x]; }
 
 private:
-    void Show(const PixelBuffer& buffer);
+    // Shows m_own, `width` pixels a row.
+    void ShowOwn(int width, int height);
 
-    std::shared_ptr<const PixelBuffer> m_pixels;
+    std::vector<Pixel> m_own;
     bool m_writable = false; // the pixels are this bitmap's alone, or attached
     Pixel* m_base = nullptr;
     int m_width = 0;

@@ -3,63 +3,24 @@
 #include "BmpDecoder.h"
 #include "res/EmbeddedFiles.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <future>
-#include <mutex>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 
 namespace resources {
-namespace {
 
-using Decoded = std::shared_future<std::shared_ptr<const PixelBuffer>>;
-
-// Only the whole pages that the bytes fill are released: a page shared with
-// the next file stays.
-void ReleasePages(std::span<const std::uint8_t> bytes)
+// tools/pixels wrote the width and the height, then the pixels, all as
+// 32-bit words of this machine; the embedded files start 16-byte aligned.
+std::optional<StoredBitmap> Bitmap(int id)
 {
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (std::uintptr_t(bytes.data()) + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (std::uintptr_t(bytes.data()) + bytes.size()) & ~(page - 1);
-    if (first < end)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
-}
-
-std::shared_ptr<const PixelBuffer> Decode(int id, StoredPages pages)
-{
-    const auto file = FindEmbedded("bitmap/" + std::to_string(id));
-    if (!file)
-        return nullptr;
-    auto buffer = DecodeBmp(*file);
-    if (buffer && pages == StoredPages::Release)
-        ReleasePages(*file);
-    return buffer ? std::make_shared<const PixelBuffer>(std::move(*buffer)) : nullptr;
-}
-
-// Each bitmap is decoded once, here or ahead on a thread of its own.
-Decoded Entry(int id, std::launch how, StoredPages pages)
-{
-    static std::mutex mutex;
-    static std::unordered_map<int, Decoded> decoded;
-    const std::lock_guard lock(mutex);
-    if (const auto found = decoded.find(id); found != decoded.end())
-        return found->second;
-    return decoded.emplace(id, std::async(how, Decode, id, pages).share()).first->second;
-}
-
-} // namespace
-
-std::shared_ptr<const PixelBuffer> DecodedBitmap(int id)
-{
-    return Entry(id, std::launch::deferred, StoredPages::Keep).get();
-}
-
-void DecodeAhead(int id, StoredPages pages)
-{
-    Entry(id, std::launch::async, pages);
+    const auto file = FindEmbedded("pixels/" + std::to_string(id));
+    std::uint32_t size[2];
+    if (!file || file->size() < sizeof size)
+        return std::nullopt;
+    std::memcpy(size, file->data(), sizeof size);
+    if (file->size() != sizeof size + std::size_t(size[0]) * size[1] * sizeof(Pixel))
+        return std::nullopt;
+    return StoredBitmap{reinterpret_cast<const Pixel*>(file->data() + sizeof size), int(size[0]), int(size[1])};
 }
 
 std::optional<PixelBuffer> DecodedIcon(int id)

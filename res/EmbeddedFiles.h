@@ -5,9 +5,10 @@
 #include <span>
 #include <string_view>
 
-// The resource files built into the program: bitmaps as "bitmap/<id>",
-// icons as "icon/<id>" and tables as "tables/<name>". They live in the
-// executable's read-only data, so reading one copies nothing.
+// The resource files built into the program: the bitmaps' pixels, decoded
+// by the build, as "pixels/<id>", icons as "icon/<id>" and tables as
+// "tables/<name>". They live in the executable's read-only data, so reading
+// one copies nothing.
 namespace resources {
 
 struct EmbeddedFile {

@@ -168,8 +168,8 @@ TEST_P(SpriteDrawing, ChangesOnlyItsOwnBlockAtHalfSizeFromThePosition)
 TEST_P(SpriteDrawing, SilhouetteTakesTheImageExactlyAndTheRestIsUntouched)
 {
     const SpriteCase& c = GetParam();
-    const auto image = resources::DecodedBitmap(c.imageId);
-    const auto footprint = resources::DecodedBitmap(c.footprintId);
+    const auto image = resources::Bitmap(c.imageId);
+    const auto footprint = resources::Bitmap(c.footprintId);
     ASSERT_TRUE(image && footprint);
     Canvas target(200, 200);
     auto object = Make(c);
@@ -338,7 +338,7 @@ TEST_F(FrameTest, LaterListsCoverEarlierOnes)
     Access::AddEnemy(m_game, CPoint{400, 400});
     Access::AddMissile(Access::EnemyMissiles(m_game), CPoint{400, 400});
     Paint();
-    const auto enemyMissile = resources::DecodedBitmap(IDB_MISSILE);
+    const auto enemyMissile = resources::Bitmap(IDB_MISSILE);
     EXPECT_EQ(m_target.bitmap.At(400, 400), enemyMissile->pixels[15 * 25 + 15]);
 
     Canvas withoutMissiles(frame::kWidth, frame::kHeight);
@@ -347,7 +347,7 @@ TEST_F(FrameTest, LaterListsCoverEarlierOnes)
     Access::AddEnemy(enemyOverFighter, CPoint{400, 400});
     std::int32_t scroll = 0;
     frame::Paint(enemyOverFighter, scroll, withoutMissiles.surface);
-    const auto enemy = resources::DecodedBitmap(IDB_ENEMY);
+    const auto enemy = resources::Bitmap(IDB_ENEMY);
     EXPECT_EQ(withoutMissiles.bitmap.At(400, 400), enemy->pixels[20 * 40 + 20]);
 }
 
@@ -360,8 +360,8 @@ TEST_F(FrameTest, PlayerMissilesCoverEnemyMissiles)
     Access::AddMissile(Access::EnemyMissiles(m_game), CPoint{400, 400});
     Access::AddMissile(Access::PlayerMissiles(m_game), CPoint{400, 400 + kShift});
     Paint();
-    const auto image = resources::DecodedBitmap(IDB_MISSILE);
-    const auto footprint = resources::DecodedBitmap(IDB_MISSILE_FOOTPRINT);
+    const auto image = resources::Bitmap(IDB_MISSILE);
+    const auto footprint = resources::Bitmap(IDB_MISSILE_FOOTPRINT);
     // A sprite's corner lies 15 pixels left of and above its centre.
     constexpr int kHalf = 15;
     const int width = image->width;
@@ -412,6 +412,18 @@ TEST_P(BitmapFiles, AreUncompressedWithTheirSizeAndDepth)
     EXPECT_EQ(decoded->height, c.height);
 }
 
+// The game draws the pixels that the build decoded from these files.
+TEST_P(BitmapFiles, AreBuiltIntoTheProgramDecoded)
+{
+    const StoredBitmap& c = GetParam();
+    const auto decoded = DecodeBmp(ReadSourceFile(std::string("res/bitmaps/") + c.file));
+    const auto built = resources::Bitmap(std::stoi(c.file));
+    ASSERT_TRUE(decoded && built);
+    ASSERT_EQ(built->width, decoded->width);
+    ASSERT_EQ(built->height, decoded->height);
+    EXPECT_TRUE(std::equal(decoded->pixels.begin(), decoded->pixels.end(), built->pixels));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Set, BitmapFiles,
     testing::Values(StoredBitmap{"132-fighter.bmp", 50, 70, 4}, StoredBitmap{"133-fighter-cutout.bmp", 50, 71, 1},
@@ -422,19 +434,15 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredBitmap{"143-background.bmp", 800, 1300, 8},
                     StoredBitmap{"144-system-font.bmp", 149, 16, 1}));
 
-// The game draws its bitmaps from the bytes built into it.
-TEST(BitmapFiles, AreEmbeddedByteForByte)
+// The icons are built into the program as their files are.
+TEST(BitmapFiles, IconsAreEmbeddedByteForByte)
 {
-    for (const auto& [name, file] : {std::pair{"bitmap/143", "res/bitmaps/143-background.bmp"},
-                                     std::pair{"bitmap/132", "res/bitmaps/132-fighter.bmp"},
-                                     std::pair{"icon/128", "res/icons/128-zelvora.ico"}}) {
-        SCOPED_TRACE(name);
-        const auto embedded = resources::FindEmbedded(name);
-        ASSERT_TRUE(embedded.has_value());
-        const auto source = ReadSourceFile(file);
-        EXPECT_TRUE(std::equal(source.begin(), source.end(), embedded->begin(), embedded->end()));
-    }
-    EXPECT_FALSE(resources::FindEmbedded("bitmap/999").has_value());
+    const auto embedded = resources::FindEmbedded("icon/128");
+    ASSERT_TRUE(embedded.has_value());
+    const auto source = ReadSourceFile("res/icons/128-zelvora.ico");
+    EXPECT_TRUE(std::equal(source.begin(), source.end(), embedded->begin(), embedded->end()));
+    EXPECT_FALSE(resources::FindEmbedded("icon/999").has_value());
+    EXPECT_FALSE(resources::Bitmap(999).has_value());
 }
 
 TEST(BitmapFiles, MasksAreComplementsOfOneSilhouette)
@@ -443,10 +451,10 @@ TEST(BitmapFiles, MasksAreComplementsOfOneSilhouette)
                                          {IDB_MISSILE_FOOTPRINT, IDB_MISSILE_CUTOUT},
                                          {IDB_ENEMY_FOOTPRINT, IDB_ENEMY_CUTOUT}};
     for (const auto& [footprintId, cutoutId] : pairs) {
-        const auto footprint = resources::DecodedBitmap(footprintId);
-        const auto cutout = resources::DecodedBitmap(cutoutId);
+        const auto footprint = resources::Bitmap(footprintId);
+        const auto cutout = resources::Bitmap(cutoutId);
         ASSERT_TRUE(footprint && cutout);
-        for (std::size_t i = 0; i < footprint->pixels.size(); ++i) {
+        for (std::size_t i = 0; i < std::size_t(footprint->width) * std::size_t(footprint->height); ++i) {
             ASSERT_TRUE(footprint->pixels[i] == kBlack || footprint->pixels[i] == kWhite);
             ASSERT_EQ(footprint->pixels[i] ^ cutout->pixels[i], 0x00FFFFFFu);
         }
