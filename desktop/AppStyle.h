@@ -5,8 +5,8 @@
 // The platform's own style, with one change: the icons of the buttons that
 // show only when a bar's items do not fit are loaded when first drawn. A
 // menu bar makes such a button at once, and loading its icon loads every
-// image format plug-in installed, some milliseconds at start for a button
-// that the game's menus, which always fit, never show.
+// image format plug-in installed, some 3 ms of CPU at start (StartupTuning)
+// for a button that the game's menus, which always fit, never show.
 class CAppStyle : public QProxyStyle {
 public:
     // Takes `base` over, as a proxy does.

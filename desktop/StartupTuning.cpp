@@ -20,7 +20,9 @@ constexpr const char* kInterfaceFaces[] = {"PMingLiU", "AR PL UMing TW"};
 // Reads fontconfig's configuration and font caches and names the first of
 // the interface's faces that is installed, or none. Given a list, Qt would
 // look up each missing face and sort every installed font for its fallbacks
-// before it settles on one.
+// before it settles on one: naming the one face brings the first frame 2 to
+// 6 ms sooner and saves 0.3 to 1.1 ms of CPU (tools/measure-startup, three
+// runs of 101 to 121 rounds against the same build listing both faces).
 std::string FirstInstalledFace()
 {
     FcInit();
@@ -43,8 +45,12 @@ std::string FirstInstalledFace()
 
 CStartupTuning::CStartupTuning()
 {
-    // fontconfig's configuration and caches take some 14 ms to read, which
-    // the status bar's first text would otherwise wait for.
+    // fontconfig's configuration and caches take some 4.4 ms of CPU to read,
+    // 3.6 of them parsing its XML, which the status bar's first text would
+    // otherwise wait for. Read beside Qt's own start-up, the first frame
+    // comes 2 to 6 ms sooner, for 0.2 to 2 ms more CPU (tools/measure-startup,
+    // four runs of 101 to 301 rounds against the same build reading them in
+    // TuneApplication).
     m_interfaceFace = std::async(std::launch::async, FirstInstalledFace);
 }
 
@@ -57,12 +63,16 @@ void CStartupTuning::TuneApplication()
         font.setFamilies({QString::fromStdString(face)});
     // Unhinted: to hint the Ming face, FreeType's autohinter first measures
     // some fifty sample ideographs and walks its whole character map, which
-    // costs 3 MB of the font's pages and milliseconds at start, and its thin
+    // keeps 3.1 MB more of the font resident (5 s after the first frame),
+    // costs 2.6 to 3.4 ms of CPU and brings the first frame 2 to 3 ms later
+    // (tools/measure-startup, against the same build hinting); its thin
     // strokes look the same at menu sizes either way.
     font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
 
     // The menu bar's overflow button would load every image format plug-in
-    // for an icon that the game's menus, which always fit, never show.
+    // for an icon that the game's menus, which always fit, never show: 2.4 to
+    // 3.2 ms of CPU, the first frame 3 to 4 ms later and 0.7 MB more resident
+    // (tools/measure-startup, against the same build with Qt's own style).
     QApplication::setStyle(new CAppStyle(QApplication::style()));
 }
