@@ -24,9 +24,11 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The video of the demo, and the benchmarks of raw frames piped into an
 # encoder, need ffmpeg.
 VIDEO_PACKAGES := ffmpeg
+# Only the start-up measurement needs perf.
+MEASURE_PACKAGES := linux-perf
 
 .PHONY: all deps test-deps install-packages build build-game test run dist deb check-reproducible check-arm64-guard cross-check \
-	screenshot video bench test-sanitize fuzz memcheck measure clean
+	screenshot video bench test-sanitize fuzz memcheck measure measure-startup clean
 
 all: build
 
@@ -163,6 +165,12 @@ memcheck: build
 # CPU, memory, start-up and tick timing of the real game under Xvfb.
 measure: build
 	tools/measure-runtime $(BUILD_DIR)/app/zelvora
+
+# The CPU of all threads until the first frame, and the time to it, of the
+# game against the bare Qt floor, in 51 interleaved rounds.
+measure-startup: build
+	@$(MAKE) --no-print-directory install-packages WANTED="$(MEASURE_PACKAGES)"
+	tools/measure-startup 51 game=$(BUILD_DIR)/app/zelvora floor=$(BUILD_DIR)/tools/zelvora-floor
 
 clean:
 	rm -rf $(BUILD_DIR) build-sanitize build-fuzz build-dist build-deb build-arm64
