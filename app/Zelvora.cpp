@@ -59,7 +59,8 @@ QString CZelvoraApp::Caption() const
     return m_resources ? m_resources->String(AFX_IDS_APP_TITLE) : ApplicationName();
 }
 
-bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine)
+bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine, std::unique_ptr<script::Recorder> recorder,
+                               const std::function<void(CZelvoraView*)>& viewMade)
 {
     QString error;
     m_resources = tables::Load(&error);
@@ -94,6 +95,14 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine)
                             QCoreApplication::translate("CZelvoraApp", "The main window cannot be made."));
         return false;
     }
+    // Showing the window can wait on the display long enough for a tick to
+    // come: the game's first step is the replay's, or recorded, already.
+    if (recorder)
+        StartRecording(std::move(recorder));
+    if (!commandLine.replayPath.isEmpty() && !StartReplay(commandLine.replayPath))
+        return false;
+    if (viewMade)
+        viewMade(m_mainFrame->View());
     m_mainFrame->View()->OnInitialUpdate();
     m_mainFrame->show();
     return true;

@@ -10,11 +10,13 @@
 
 #include <QSettings>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
 class CMainFrame;
+class CZelvoraView;
 struct ReplayEnd;
 
 namespace script {
@@ -33,7 +35,11 @@ public:
 
     // False when the program must end at once (the named file cannot be
     // opened, the resources are damaged); the user has been told why.
-    bool InitInstance(const CCommandLineInfo& commandLine);
+    // A recording, and the replay the command line names, start with the
+    // game, before its window shows or its timer can tick; `viewMade` is
+    // shown the view then too, before anything is painted.
+    bool InitInstance(const CCommandLineInfo& commandLine, std::unique_ptr<script::Recorder> recorder = nullptr,
+                      const std::function<void(CZelvoraView*)>& viewMade = {});
     // Saves the recent-file list to the profile, once, however often it is
     // called. A profile that cannot be written is reported on standard
     // error and costs nothing else.

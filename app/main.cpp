@@ -56,12 +56,7 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
     static CZelvoraApp* running = nullptr;
     CZelvoraApp zelvora(prompts, TraceForEnvironment());
     CSignalCloser closer([&zelvora] { zelvora.CloseFromOutside(); });
-    if (!zelvora.InitInstance(info))
-        return 1;
-    CTimingReport::ForEnvironment(zelvora.MainFrame()->View());
-    if (recorder)
-        zelvora.StartRecording(std::move(recorder));
-    if (!info.replayPath.isEmpty() && !zelvora.StartReplay(info.replayPath))
+    if (!zelvora.InitInstance(info, std::move(recorder), CTimingReport::ForEnvironment))
         return 1;
     // Qt ends the process with exit() when the connection to the display
     // breaks; the profile is saved on that way out too.

@@ -1328,4 +1328,21 @@ TEST_F(ShellTest, ThePointerIsTheFramePixelUnderItAtEveryRatio)
     }
 }
 
+// A tick that comes before the window has shown its first frame, as one
+// can while a compositor maps the window, is dropped: every shell shows the
+// frame before the first step, and a replay's frames stay the simulator's.
+TEST(View, TicksBeforeTheFirstFrameAreDropped)
+{
+    CZelvoraView view;
+    view.resize(800, 560);
+    view.OnInitialUpdate();
+    QTimerEvent tick(view.GameTimerId());
+    QCoreApplication::sendEvent(&view, &tick);
+    EXPECT_EQ(view.Session().Steps(), 0u);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.ScrollY() != 0; }, 5000)) << "no first paint";
+    QCoreApplication::sendEvent(&view, &tick);
+    EXPECT_EQ(view.Session().Steps(), 1u);
+}
+
 } // namespace

@@ -49,8 +49,14 @@ void CZelvoraView::OnUncovered()
     update();
 }
 
+// The game starts from its first frame. A tick that comes before the window
+// could show it (a compositor slow to map the window under load) is
+// dropped, as a late tick is: the window paints before the first step, as
+// every shell does.
 void CZelvoraView::OnTimer(std::uint32_t)
 {
+    if (!m_paintedOnce)
+        return;
     m_session.OnTimer();
     emit ticked();
 }
