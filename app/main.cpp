@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "Zelvora.h"
 #include "desktop/DisplayCheck.h"
+#include "desktop/FocusKeeper.h"
 #include "desktop/SignalCloser.h"
 #include "desktop/StartupTuning.h"
 #include "desktop/TableTranslator.h"
@@ -52,6 +53,7 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
     InstallTranslations(application);
     tuning.TuneApplication();
 
+    const CFocusKeeper focusKeeper;
     CDialogPrompts prompts;
     static CZelvoraApp* running = nullptr;
     CZelvoraApp zelvora(prompts, TraceForEnvironment());
