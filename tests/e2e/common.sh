@@ -1,6 +1,6 @@
 # Shared by the end-to-end scripts: a scratch folder ($WORK) removed at
 # exit with the game under test ($GAME_PID) and the desktop, `fail`, a
-# private desktop to play on, and helpers to wait for windows.
+# private desktop to play on, and helpers that wait for a condition.
 #   start_desktop bare [WxH]     a bare X server (Xvfb), 1024x768 unless told
 #   start_desktop openbox [WxH]  Xvfb with openbox as window manager
 #   start_desktop weston   weston's headless Wayland compositor
@@ -8,6 +8,10 @@
 #                          server's pointer and keys: input for Wayland
 
 WORK=$(mktemp -d)
+# Everything the game and Qt keep for a user goes into the scratch folder:
+# a player's profile and Qt's own settings are never touched by a test.
+export HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 GAME_PID=
 DESKTOP_PIDS=
 FAILED=
@@ -17,8 +21,22 @@ await_game() {
     wait "$GAME_PID" || status=$?
     GAME_PID=
 }
+# Polls COMMAND every tenth of a second until it succeeds: false once
+# SECONDS have passed without. A wait for a state, never a second try of
+# an action.
+wait_until() { # SECONDS COMMAND...
+    deadline=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+running() { kill -0 "$1" 2>/dev/null; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
 stop_desktop() {
     for pid in $DESKTOP_PIDS; do kill "$pid" 2>/dev/null || true; done
+    for pid in $DESKTOP_PIDS; do wait "$pid" 2>/dev/null || true; done
     DESKTOP_PIDS=
 }
 cleanup() {
@@ -32,10 +50,14 @@ cleanup() {
         fi
         [ -f "$WORK/game.log" ] && sed 's/^/  game: /' "$WORK/game.log" >&2
     fi
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+    # What is killed may still be writing into the scratch folder: it is
+    # removed once they have ended.
+    if [ -n "$GAME_PID" ]; then
+        kill "$GAME_PID" 2>/dev/null || true
+        wait "$GAME_PID" 2>/dev/null || true
+    fi
     stop_desktop
-    # What was killed may still be writing into the scratch folder.
-    rm -rf "$WORK" 2>/dev/null || { sleep 1; rm -rf "$WORK"; }
+    rm -rf "$WORK"
 }
 trap cleanup EXIT
 
@@ -75,16 +97,14 @@ start_x_server() { # [WIDTHxHEIGHT], 1024x768 unless told
     Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -noreset -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     DESKTOP_PIDS="$DESKTOP_PIDS $XVFB_PID"
-    for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    wait_until 10 test -s "$WORK/display" || { echo "FAIL: Xvfb named no display" >&2; return 1; }
     export DISPLAY=":$(cat "$WORK/display")"
-    for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
-    echo "FAIL: Xvfb did not start" >&2
-    return 1
+    wait_until 10 xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start" >&2; return 1; }
 }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-start_desktop() { # KIND
+start_desktop() { # KIND [WIDTHxHEIGHT of an X screen]
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-    export XDG_CONFIG_HOME="$WORK/config" HOME="$WORK"
     case "$1" in
     bare)
         start_x_server "${2:-}"
@@ -93,12 +113,7 @@ start_desktop() { # KIND
         start_x_server "${2:-}" || return 1
         openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
         DESKTOP_PIDS="$DESKTOP_PIDS $!"
-        for _ in $(seq 50); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-            sleep 0.1
-        done
-        echo "FAIL: openbox did not start" >&2
-        return 1
+        wait_until 10 wm_running || { echo "FAIL: openbox did not start" >&2; return 1; }
         ;;
     weston)
         unset DISPLAY
@@ -114,8 +129,6 @@ start_desktop() { # KIND
 }
 
 start_weston() { # BACKEND
-    export XDG_RUNTIME_DIR="$WORK/runtime"
-    mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
     export WAYLAND_DISPLAY="zelvora-test-$$"
     # Without its animations, weston shows a window as the game drew it
     # from the first frame on, not faded or zoomed in.
@@ -126,9 +139,7 @@ start_weston() { # BACKEND
         --width=1024 --height=768 --scale="${WESTON_SCALE:-1}" --idle-time=0 >"$WORK/weston.log" 2>&1 &
     DESKTOP_PIDS="$DESKTOP_PIDS $!"
     export QT_QPA_PLATFORM=wayland
-    for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0; sleep 0.1; done
-    echo "FAIL: weston did not start" >&2
-    return 1
+    wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || { echo "FAIL: weston did not start" >&2; return 1; }
 }
 
 # Where weston shows the first view whose description holds TEXT: prints
@@ -142,28 +153,19 @@ wayland_window() { # TITLE
     scene_view "top-level window '$1' of"
 }
 
-# Polls COMMAND until it succeeds; fails when SECONDS have passed first.
-wait_until() { # SECONDS COMMAND...
-    limit=$(($(date +%s) + $1))
-    shift
-    until "$@"; do
-        [ "$(date +%s)" -lt "$limit" ] || return 1
-        sleep 0.05
-    done
+x_window() { # NAME: prints the id of the first visible X window of that exact name
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .
 }
-
-wait_for_window() { # NAME: prints the id of the first visible X window of that exact name
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
+wait_for_window() { # NAME [SECONDS]: as x_window, waiting up to SECONDS (10) for one
+    wait_until "${2:-10}" x_window "$1" >/dev/null && x_window "$1"
+}
+no_x_window() { ! x_window "$1" >/dev/null; }
+wait_for_window_gone() { # NAME [SECONDS]
+    wait_until "${2:-10}" no_x_window "$1"
 }
 
 wait_for_exit() { # SECONDS: the game's exit status, or 124 when it is still running then
-    for _ in $(seq $(($1 * 10))); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$GAME_PID" 2>/dev/null && return 124
+    wait_until "$1" ended "$GAME_PID" || return 124
     await_game
     return "$status"
 }
