@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "MainFrm.h"
 #include "Zelvora.h"
+#include "desktop/CaptionBar.h"
 #include "desktop/DisplayCheck.h"
 #include "desktop/FocusKeeper.h"
 #include "desktop/SignalCloser.h"
@@ -54,6 +55,7 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
     tuning.TuneApplication();
 
     const CFocusKeeper focusKeeper;
+    const CDialogCaptions dialogCaptions;
     CDialogPrompts prompts;
     static CZelvoraApp* running = nullptr;
     CZelvoraApp zelvora(prompts, TraceForEnvironment());

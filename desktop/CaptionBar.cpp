@@ -1,5 +1,6 @@
 #include "CaptionBar.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -42,6 +43,41 @@ CCaptionBar* CCaptionBar::Install(QWidget* window, Qt::WindowType type, Buttons 
     window->setContentsMargins(0, height, 0, 0);
     bar->setGeometry(0, 0, window->width(), height);
     return bar;
+}
+
+CCaptionBar* CCaptionBar::InstallOnShow(QWidget* window, Buttons buttons)
+{
+    // The native window exists by now, but is not yet on the screen: it
+    // is told of the change itself, without being made again.
+    window->overrideWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
+    if (QWindow* handle = window->windowHandle())
+        handle->setFlags(window->windowFlags());
+    auto* bar = new CCaptionBar(window, buttons);
+    const int height = bar->sizeHint().height();
+    const QMargins margins = window->contentsMargins();
+    window->setContentsMargins(margins.left(), margins.top() + height, margins.right(), margins.bottom());
+    window->resize(window->width(), window->height() + height);
+    bar->setGeometry(0, 0, window->width(), height);
+    bar->show();
+    return bar;
+}
+
+CDialogCaptions::CDialogCaptions(QObject* parent) : QObject(parent)
+{
+    if (CCaptionBar::Needed())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool CDialogCaptions::eventFilter(QObject* watched, QEvent* event)
+{
+    // The show event comes before the window goes on the screen.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (window->isWindow() && window->windowType() == Qt::Dialog &&
+            !window->findChild<CCaptionBar*>(QString(), Qt::FindDirectChildrenOnly))
+            CCaptionBar::InstallOnShow(window, CCaptionBar::Buttons::CloseOnly);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 CCaptionBar::CCaptionBar(QWidget* window, Buttons buttons)

@@ -23,6 +23,9 @@ public:
     // which takes the window's top contents margin. Call before the window
     // is shown.
     static CCaptionBar* Install(QWidget* window, Qt::WindowType type, Buttons buttons);
+    // As Install, for a window about to show, whose size is already made:
+    // it grows by the bar.
+    static CCaptionBar* InstallOnShow(QWidget* window, Buttons buttons);
 
     CCaptionBar(QWidget* window, Buttons buttons);
 
@@ -40,4 +43,15 @@ protected:
 private:
     QToolButton* m_minimize = nullptr;
     QToolButton* m_close;
+};
+
+// Gives the dialogs that Qt makes and shows itself, such as a file dialog's
+// question whether to replace a file, a caption bar that offers only to
+// close, as they show. Where no bar is needed it does nothing.
+class CDialogCaptions : public QObject {
+public:
+    explicit CDialogCaptions(QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

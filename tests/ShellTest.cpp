@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QBackingStore>
 #include <QPainter>
@@ -45,6 +46,9 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1077,6 +1081,51 @@ TEST(CaptionBar, OffersItsButtonsAndFollowsTheWindow)
         QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
         EXPECT_FALSE(window.isVisible());
     }
+}
+
+// A dialog that Qt has laid out and is about to show, such as a file
+// dialog or the question it asks, takes the bar above what it held and
+// grows by the bar's height, without being made again.
+TEST(CaptionBar, OnADialogAboutToShowGrowsItByTheBar)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(QStringLiteral("taken.zel"));
+    layout->addWidget(text);
+    dialog.resize(300, 200);
+    CCaptionBar* bar = nullptr;
+    WId native = 0;
+    WId shown = 0;
+    QRect textPlace;
+    struct ShowWatcher : QObject {
+        std::function<void()> onShow;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && onShow)
+                std::exchange(onShow, nullptr)();
+            return false;
+        }
+    } watcher;
+    watcher.onShow = [&] {
+        native = dialog.winId();
+        bar = CCaptionBar::InstallOnShow(&dialog, CCaptionBar::Buttons::CloseOnly);
+    };
+    dialog.installEventFilter(&watcher);
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = dialog.winId();
+        textPlace = text->geometry();
+        dialog.reject();
+    });
+    dialog.exec();
+
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(shown, native);
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(bar->findChildren<QToolButton*>().size(), 1);
+    EXPECT_EQ(dialog.size(), QSize(300, 200 + bar->height()));
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 300, bar->height()));
+    EXPECT_GE(textPlace.top(), bar->height());
+    EXPECT_GE(textPlace.height(), text->sizeHint().height());
 }
 
 // The overflow buttons' icons, loaded late, are the platform style's own,
