@@ -81,6 +81,26 @@ red_pixels() { # IMAGE REGION FORMAT
         -separate -evaluate-sequence min -format "$3" info: 2>/dev/null
 }
 
+# In a screenshot of the game's window: where the view starts below the
+# menu bar, the first row of blue sky.
+view_top() { # SCREENSHOT
+    convert "$1" -crop 800x80+0+0 +repage txt:- |
+        awk -F'[,: ()]+' 'NR > 1 && $1 % 100 == 50 && $5 - $3 > 40 { if (!($1 in top) || $2 < top[$1]) top[$1] = $2 }
+             END { best = 999; for (x in top) if (top[x] < best) best = top[x]; print best }'
+}
+# The fighter's centre in view coordinates, or "none", in a screenshot of
+# the window whose view starts at $VIEW_TOP: only the fighter's wing tips
+# are red, 23 rows below its centre.
+fighter_at() { # SCREENSHOT
+    set -- $(red_pixels "$1" "800x600+0+$VIEW_TOP" '%@' | tr 'x+' '  ')
+    if [ $# -eq 4 ] && [ "$1" -gt 0 ]; then
+        echo "$(($3 + $1 / 2)) $(($4 - 23))"
+    else
+        echo none
+    fi
+}
+near() { [ $(($1 - $2)) -ge -3 ] && [ $(($1 - $2)) -le 3 ]; }
+
 # The buttons at the right end of a title bar (a region WxH+X+Y of a
 # screenshot): its dark glyphs, run together column by column, make one
 # group a button.

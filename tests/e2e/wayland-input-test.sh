@@ -2,8 +2,9 @@
 # The title bars the program draws under Wayland, clicked and dragged as a
 # player would, on weston running inside an X server that passes on the
 # pointer and keys: the main window moves by its caption bar, minimizes and
-# closes by its buttons; the About box and a message box offer only to
-# close, and close.
+# closes by its buttons; the About box, the file dialogs, their questions
+# and a message box offer only to close, and close; a shortcut right after
+# a box closed by a key is not lost.
 # Usage: wayland-input-test.sh PATH/TO/zelvora
 set -eu
 
@@ -13,66 +14,66 @@ ZELVORA=$1
 start_desktop weston-on-x || fail "no Wayland compositor inside an X server"
 : >"$WORK/game.zel"
 
-# Waits until weston shows (or, with "gone", no longer shows) the window of
-# that title; then $left $top $right $bottom hold where it is.
-await_window() { # TITLE [gone]
-    for _ in $(seq 50); do
-        set -- "$1" "${2:-}" $(wayland_window "$1")
-        if [ "$2" = gone ]; then
-            [ $# -eq 2 ] && return 0
-        elif [ $# -eq 6 ]; then
-            left=$3 top=$4 right=$5 bottom=$6
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+# weston shows the window of that title; then $left $top $right $bottom
+# hold where it is.
+window_shown() { # TITLE
+    set -- $(wayland_window "$1")
+    [ $# -eq 4 ] && left=$1 top=$2 right=$3 bottom=$4
 }
-# As await_window, once the window has kept its place and size for a
-# moment: a box may still size itself after it first shows.
-await_settled() { # TITLE
-    await_window "$1" || return 1
-    for _ in $(seq 30); do
-        was="$left $top $right $bottom"
-        sleep 0.3
-        await_window "$1" || return 1
-        [ "$left $top $right $bottom" = "$was" ] && return 0
-    done
-    return 1
+window_gone() { [ -z "$(wayland_window "$1")" ]; }
+await_window() { # TITLE
+    wait_until 10 window_shown "$1"
 }
+await_window_gone() { # TITLE
+    wait_until 10 window_gone "$1"
+}
+# As many windows of that title as there are.
+windows_titled() { timeout 10 weston-debug scene-graph 2>/dev/null | grep -c "top-level window '$1' of" || true; }
+# A menu of the menu bar is open.
+menu_open() { timeout 10 weston-debug scene-graph 2>/dev/null | grep -q 'role xdg_popup'; }
 # Screenshots are taken from the X server: weston fills it from its corner.
 buttons_of() { # NAME: the buttons at the right end of the title bar of the window at $left $top $right
     import -window root "$WORK/$1.png"
     title_buttons "$WORK/$1.png" "60x20+$((right - 60))+$((top + 2))"
 }
 # weston tracks the X server's pointer by the moves it is told of, from
-# where the pointer last entered its window; a loaded weston may start from
-# a wrong place and then take a button press for one somewhere else (its
-# panel's terminal launcher, say). The pointer comes in from the strip
-# outside weston's window until weston's cursor is where it is.
+# where the pointer last entered its window: the pointer comes in once from
+# the strip outside it, and weston's cursor must then be where it is. The
+# X server gives the keys to the window under the pointer, which stays in
+# weston's window.
+cursor_at() { # X Y
+    set -- "$1" "$2" $(scene_view "cursor")
+    [ $# -eq 6 ] && [ "$3" -le "$1" ] && [ "$1" -le "$5" ] && [ "$4" -le "$2" ] && [ "$2" -le "$6" ]
+}
 point_at() { # X Y
-    for _ in $(seq 10); do
-        xdotool mousemove 1060 "$2"
-        sleep 0.1
-        xdotool mousemove "$1" "$2"
-        sleep 0.2
-        set -- "$1" "$2" $(scene_view "cursor")
-        [ $# -eq 6 ] && [ "$3" -le "$1" ] && [ "$1" -le "$5" ] && [ "$4" -le "$2" ] && [ "$2" -le "$6" ] && return 0
-        set -- "$1" "$2"
-    done
-    fail "weston's pointer did not follow the X server's to ($1, $2)"
+    xdotool mousemove 1060 "$2"
+    xdotool mousemove "$1" "$2"
+    wait_until 5 cursor_at "$1" "$2" || fail "weston's pointer did not follow the X server's to ($1, $2)"
 }
 click() { # X Y
     point_at "$1" "$2"
     xdotool click 1
 }
+# While weston moves a window its desktop shell, not the game, shows the cursor.
+cursor_owner() {
+    timeout 10 weston-debug scene-graph 2>/dev/null | awk '/ cursor, / { sub(/.*PID /, ""); sub(/,.*/, ""); print; exit }'
+}
+moving() { [ "$(cursor_owner)" != "$GAME_PID" ]; }
 # Close is the last button of a caption bar, minimize the one before it.
 CLOSE=12 MINIMIZE=34 BUTTON_ROW=11
 
 start_game() {
     "$ZELVORA" "$WORK/game.zel" >"$WORK/game.log" 2>&1 &
     GAME_PID=$!
-    await_settled Zelvora || fail "no window titled Zelvora settled under Wayland"
+    await_window Zelvora || fail "no window titled Zelvora under Wayland"
+}
+# Help > About by the keys, once the menu is open.
+open_about() {
+    point_at $((left + 400)) $((top + 300))
+    xdotool key alt+h
+    wait_until 5 menu_open || fail "Alt+H opened no menu"
+    xdotool key a
+    await_window "關於 Zelvora" || fail "Alt+H, A showed no About box"
 }
 
 echo "dragging the main window by its caption"
@@ -81,60 +82,72 @@ start_game
     fail "the window's outer size is $((right - left))x$((bottom - top)), not 800x600"
 [ "$(buttons_of main)" -eq 2 ] || fail "the main window's title bar does not offer minimize and close alone"
 from_left=$left from_top=$top
-moved() { set -- $(wayland_window Zelvora); [ $# -eq 4 ] && [ "$1" -ne "$from_left" ]; }
-# weston moves the window only on pointer motion once the game has asked
-# for the move, which a loaded machine may do late: the pointer wiggles at
-# the drag's end until the window has followed.
+# weston moves the window with the pointer once the game has asked it to
+# on the press; motion before that would go to the game.
 point_at $((left + 200)) $((top + BUTTON_ROW))
 xdotool mousedown 1
-sleep 0.3
+wait_until 5 moving || fail "pressing the caption did not start a move"
 for step in 1 2 3 4 5 6; do
     xdotool mousemove $((left + 200 + step * 10)) $((top + BUTTON_ROW + step * 5))
-    sleep 0.05
 done
-for _ in $(seq 20); do
-    xdotool mousemove $((left + 261)) $((top + BUTTON_ROW + 30))
-    sleep 0.05
-    xdotool mousemove $((left + 260)) $((top + BUTTON_ROW + 30))
-    sleep 0.1
-    moved && break
-done
+moved() { window_shown Zelvora && [ "$left" -eq $((from_left + 60)) ] && [ "$top" -eq $((from_top + 30)) ]; }
+wait_until 5 moved || fail "dragged by (60, 30), the window moved by ($((left - from_left)), $((top - from_top)))"
 xdotool mouseup 1
-sleep 0.5
-await_window Zelvora || fail "the main window was lost in the drag"
-[ $((left - from_left)) -eq 60 ] && [ $((top - from_top)) -eq 30 ] ||
-    fail "dragged by (60, 30), the window moved by ($((left - from_left)), $((top - from_top)))"
 
 echo "the About box offers only to close"
-xdotool mousemove $((left + 400)) $((top + 300))
-# A loaded machine may open the menu after the A has gone by: then the
-# menu is closed and asked for again.
-shown=
-for _ in 1 2 3; do
-    xdotool key alt+h
-    sleep 0.5
-    xdotool key a
-    if await_settled "關於 Zelvora"; then
-        shown=yes
-        break
-    fi
-    xdotool key Escape
-    sleep 0.5
-done
-[ -n "$shown" ] || fail "Alt+H, A showed no About box"
+open_about
 [ "$(buttons_of about)" -eq 1 ] || fail "the About box's title bar offers more than to close"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
-await_window "關於 Zelvora" gone || fail "the About box's close button left it open"
+await_window_gone "關於 Zelvora" || fail "the About box's close button left it open"
+
+echo "the first shortcut after the About box closed by Enter opens the file dialog"
+await_window Zelvora
+open_about
+xdotool key Return
+await_window_gone "關於 Zelvora" || fail "Enter left the About box open"
+xdotool key ctrl+o
+await_window 開啟 || fail "Ctrl+O right after the About box opened no file dialog"
+[ "$(buttons_of open)" -eq 1 ] || fail "the open dialog's title bar offers more than to close"
+click $((right - CLOSE)) $((top + BUTTON_ROW))
+await_window_gone 開啟 || fail "the open dialog's close button left it open"
+
+echo "the save dialog and its question whether to replace a file offer only to close"
+await_window Zelvora
+point_at $((left + 400)) $((top + 300))
+: >"$WORK/taken.zel"
+# The game was started on a file, which Save would save as it is: after
+# New, Save asks for a name.
+xdotool key ctrl+n ctrl+s
+await_window 另存新檔 || fail "Ctrl+S showed no save dialog"
+[ "$(buttons_of save)" -eq 1 ] || fail "the save dialog's title bar offers more than to close"
+xdotool type "$WORK/taken.zel"
+xdotool key Return
+asked() { [ "$(windows_titled 另存新檔)" -eq 2 ]; }
+wait_until 5 asked || fail "saving over a file asked nothing"
+question_shown() { timeout 10 weston-debug scene-graph 2>/dev/null | awk -v text="top-level window '另存新檔' of" '
+        index($0, text) { found = 1; next }
+        found && /position:/ { sub(/->/, ""); gsub(/[(),]/, " "); print $2, $3, $4, $5; exit }'; }
+set -- $(question_shown)
+left=$1 top=$2 right=$3 bottom=$4
+[ "$(buttons_of question)" -eq 1 ] || fail "the question whether to replace the file offers more than to close"
+click $((right - CLOSE)) $((top + BUTTON_ROW))
+answered() { [ "$(windows_titled 另存新檔)" -eq 1 ]; }
+wait_until 5 answered || fail "the question's close button left it open"
+xdotool key Escape
+await_window_gone 另存新檔 || fail "Escape left the save dialog open"
+[ -s "$WORK/taken.zel" ] && fail "the file that was not to be replaced was written"
 
 echo "minimizing the main window"
-await_settled Zelvora
+await_window Zelvora
 click $((right - MINIMIZE)) $((top + BUTTON_ROW))
-await_window Zelvora gone || fail "the minimize button left the window on the screen"
-kill -0 "$GAME_PID" || fail "minimizing ended the game"
+await_window_gone Zelvora || fail "the minimize button left the window on the screen"
+running "$GAME_PID" || fail "minimizing ended the game"
 kill -TERM "$GAME_PID"
 wait_for_exit 10 || fail "SIGTERM did not end the game with status 0 ($?)"
 
 echo "closing the main window by its close button"
+# weston may show an ended game's window a while longer.
+await_window_gone Zelvora || fail "the ended game's window stayed on the screen"
 start_game
 [ "$(buttons_of closing)" -eq 2 ] || fail "the main window's title bar does not offer minimize and close alone"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
@@ -143,11 +156,10 @@ grep -q "game.zel" "$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Zelv
     fail "the recent-file list was not saved"
 
 echo "a message box offers only to close, and closing it ends the start"
-# weston may show an ended game's window a while longer.
-await_window Zelvora gone || fail "the closed game's window stayed on the screen"
+await_window_gone Zelvora || fail "the closed game's window stayed on the screen"
 "$ZELVORA" "$WORK/no-such-file.zel" >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
-await_settled Zelvora || fail "no message about the missing file under Wayland"
+await_window Zelvora || fail "no message about the missing file under Wayland"
 [ "$(buttons_of message)" -eq 1 ] || fail "the message box's title bar offers more than to close"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
 ended=0
