@@ -27,12 +27,6 @@ shot() { # NAME: a screenshot of the game's window as $WORK/NAME.png
     import -window "$WINDOW" "$WORK/$1.png"
 }
 
-# Where the view starts below the menu bar: the first row of blue sky.
-view_top() {
-    convert "$1" -crop 800x80+0+0 +repage txt:- |
-        awk -F'[,: ()]+' 'NR > 1 && $1 % 100 == 50 && $5 - $3 > 40 { if (!($1 in top) || $2 < top[$1]) top[$1] = $2 }
-             END { best = 999; for (x in top) if (top[x] < best) best = top[x]; print best }'
-}
 sky_shown() { # NAME: a screenshot with sky below the menu bar; sets VIEW_TOP
     shot "$1"
     VIEW_TOP=$(view_top "$WORK/$1.png")
@@ -49,17 +43,6 @@ score_shown() { # NAME: a screenshot that shows the score line
     [ "$(score_pixels "$WORK/$1.png")" -ge 40 ]
 }
 
-# The fighter's centre in view coordinates, or "none": only its wing tips
-# are red, 23 rows below its centre.
-fighter_at() { # SCREENSHOT
-    set -- $(red_pixels "$1" "800x600+0+$VIEW_TOP" '%@' | tr 'x+' '  ')
-    if [ $# -eq 4 ] && [ "$1" -gt 0 ]; then
-        echo "$(($3 + $1 / 2)) $(($4 - 23))"
-    else
-        echo none
-    fi
-}
-near() { [ $(($1 - $2)) -ge -3 ] && [ $(($1 - $2)) -le 3 ]; }
 fighter_stands_at() { # X Y NAME: a screenshot NAME showing the fighter there
     shot "$3"
     set -- "$1" "$2" $(fighter_at "$WORK/$3.png")
