@@ -282,7 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "cannot write a frame to standard output: No space left on device"},
         RunCase{"rawFramesOnStandardOutput", "printf 'step 2\\n' | $SIM --frames - >raw", 0, "",
                 "[ \"$(stat -c %s raw)\" = 2880000 ]"},
-        RunCase{"checkPrintsNothing", "printf 'step 2\\n' | $SIM --check >out", 0, "", "[ ! -s out ]"}),
+        RunCase{"checkSaysHowManyStepsCheckedOut", "printf 'step 2\\n' | $SIM --check >out", 0,
+                "zelvora-sim: <stdin>: the recording checks out: 2 steps", "[ ! -s out ]"},
+        RunCase{"quietCheckSaysNothing", "printf 'step 2\\n' | $SIM --check --quiet >out 2>err", 0, "",
+                "[ ! -s out ] && [ ! -s err ]"}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 // A script with the state line of every step, as a recording holds them.
@@ -326,12 +329,13 @@ TEST(SimulatorCheck, PassesItsOwnStatesAndNamesTheLineWhereAChangedGameParts)
         FILE* file = std::fopen(path, "w");
         std::fputs(text.c_str(), file);
         std::fclose(file);
-        return RunShell(std::string(ZELVORA_SIM " --check ") + path + " 2>&1", status);
+        return RunShell(std::string(ZELVORA_SIM " --check --quiet ") + path + " 2>&1", status);
     };
     int status = -1;
     EXPECT_EQ(check(recording, &status), "");
     EXPECT_EQ(status, 0);
 
+    // Quiet or not, a game that parts from the recording is reported.
     // The move before step 9 goes elsewhere: the fighter is off its course
     // from that step on, and the state after step 9 is on line 23.
     std::string changed = recording;

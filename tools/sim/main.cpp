@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: zelvora-sim [--trace] [--check] [--frames DIR|-] [SCRIPT]
+constexpr const char* kUsage = R"(usage: zelvora-sim [--trace] [--check [--quiet]] [--frames DIR|-] [SCRIPT]
 
 Plays one game of Zelvora without a window. The script comes from the file
 SCRIPT, or from standard input when none is named; a recording made with
@@ -43,7 +43,9 @@ After each step one JSON object is printed on a line:
    "enemies":[[x,y,alive],...],"playerMissiles":[...],"enemyMissiles":[...]}
 
   --trace       also write the game's diagnostic lines to standard error
-  --check       print no state lines: only check the script's state lines
+  --check       print no state lines: only check the script's state lines,
+                and say on standard error how many steps checked out
+  --quiet       with --check, say nothing when the script checks out
   --frames DIR  also write the frame the game view shows after each step to
                 DIR/frame-00001.png, frame-00002.png, ... (DIR is made, for
                 its owner only, where it is missing)
@@ -65,6 +67,7 @@ int UsageError(const std::string& message)
 struct Options {
     bool trace = false;
     bool check = false;
+    bool quiet = false;
     std::optional<std::string> frames;
     std::optional<std::string> script;
 };
@@ -87,6 +90,8 @@ int main(int argc, char** argv)
             options.trace = true;
         } else if (argument == "--check") {
             options.check = true;
+        } else if (argument == "--quiet") {
+            options.quiet = true;
         } else if (argument == "--frames") {
             if (++i == argc)
                 return UsageError("--frames needs a folder");
@@ -167,6 +172,8 @@ int main(int argc, char** argv)
         return 3;
     }
     default:
+        if (options.check && !options.quiet)
+            std::cerr << "zelvora-sim: " << scriptName << ": the recording checks out: " << end->steps << " steps\n";
         return 0;
     }
 }
