@@ -16,21 +16,20 @@ echo "recording twenty seconds of play"
 "$ZELVORA" --record "$RECORDING" >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
 WINDOW=$(wait_for_window Zelvora) || fail "no window titled Zelvora appeared"
-xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-end=$(($(date +%s) + 20))
+recorded_steps() { grep -c '^step$' "$RECORDING" || true; }
+step_recorded_after() { [ "$(recorded_steps)" -gt "$1" ]; }
+# One input a step, paced by the game's own steps as the recording shows them.
 i=0
-while [ "$(date +%s)" -lt "$end" ]; do
+while [ "$(recorded_steps)" -lt 200 ]; do
     i=$((i + 1))
+    before=$(recorded_steps)
     xdotool mousemove --window "$WINDOW" $((150 + (i * 97) % 500)) $((120 + (i * 61) % 380))
-    sleep 0.15
     [ $((i % 4)) -eq 0 ] && xdotool click 1
-    # New repaints the view outside the game's own paints.
+    # New repaints the view outside the game's own paints, and so does a
+    # menu closing over it.
     [ $((i % 9)) -eq 0 ] && xdotool key ctrl+n
-    if [ $((i % 23)) -eq 0 ]; then
-        xdotool key alt+f
-        sleep 0.3
-        xdotool key Escape
-    fi
+    [ $((i % 23)) -eq 0 ] && xdotool key alt+f Escape
+    wait_until 5 step_recorded_after "$before" || fail "the game recorded no step for five seconds"
 done
 wmctrl -c Zelvora
 wait_for_exit 10 || fail "closing the window did not end the game with status 0 ($?)"
@@ -44,7 +43,8 @@ grep -q '^press .* 1$' "$RECORDING" || fail "no click was recorded"
 
 echo "checking the recording with the simulator"
 output=$("$SIM" --check "$RECORDING" 2>&1) || fail "zelvora-sim --check failed: $output"
-[ -z "$output" ] || fail "zelvora-sim --check printed: $output"
+[ "$output" = "zelvora-sim: $RECORDING: the recording checks out: $steps steps" ] ||
+    fail "zelvora-sim --check printed: $output"
 
 echo "a changed move is caught at the first state after it"
 # A move made while the fighter is down only brings it back, wherever the
@@ -55,7 +55,7 @@ for line in $(grep -n '^move ' "$RECORDING" | cut -d: -f1 | awk 'NR % 7 == 3' | 
     awk -v n="$line" 'NR == n { $2 = $2 + 37 } { print }' "$RECORDING" >"$WORK/changed.zrec"
     expected=$(awk -v n="$line" 'NR > n && /^state / { print NR; exit }' "$RECORDING")
     status=0
-    output=$("$SIM" --check "$WORK/changed.zrec" 2>&1) || status=$?
+    output=$("$SIM" --check --quiet "$WORK/changed.zrec" 2>&1) || status=$?
     case "$status" in
     0) continue ;;
     3) printf '%s' "$output" | grep -q "diverged at line $expected (tick " ||
@@ -70,10 +70,8 @@ echo "replaying the recording in the window"
 "$ZELVORA" --replay "$RECORDING" >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
 wait_for_window Zelvora >/dev/null || fail "no window for the replay"
-for _ in $(seq $((steps / 10 + 30))); do
-    grep -q "the replay ended" "$WORK/game.log" && break
-    sleep 1
-done
+replay_ended() { grep -q "the replay ended\|diverged" "$WORK/game.log"; }
+wait_until $((steps / 10 + 30)) replay_ended || fail "the replay did not end"
 grep -q "the replay ended after $steps steps" "$WORK/game.log" || fail "the replay did not reach its end"
 ! grep -q "diverged" "$WORK/game.log" || fail "the replay diverged"
 wmctrl -c Zelvora
