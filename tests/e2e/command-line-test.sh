@@ -1,6 +1,6 @@
 #!/bin/sh
-# The program's command line, run as a user runs it. Usage:
-# command-line-test.sh PATH/TO/zelvora
+# The program's command line, run as a user runs it, in a home of its own
+# (tests/own-home.sh gives it one). Usage: command-line-test.sh PATH/TO/zelvora
 set -u
 
 ZELVORA=$1
@@ -24,7 +24,7 @@ check "unreachable display" 1 "cannot connect to the X display ':9999'" \
     env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9999 "$ZELVORA"
 
 check "stale Wayland display" 1 "cannot show the game window: cannot connect to the Wayland display 'zelvora-gone'" \
-    env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=zelvora-gone XDG_RUNTIME_DIR=/tmp "$ZELVORA"
+    env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=zelvora-gone "$ZELVORA"
 check "Wayland asked for, none there" 1 "cannot connect to the Wayland display" \
     env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=zelvora-gone "$ZELVORA"
 check "help names the program" 0 "^Usage: zelvora \[options\] \[file\]" "$ZELVORA" --help
