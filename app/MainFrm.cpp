@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -22,6 +23,25 @@ namespace {
 
 // The status bar's panes, in order: the message pane, then the lock lights.
 constexpr std::array<int, 4> kIndicators = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+// A status bar with an edge along its top, between it and the view, drawn
+// as the style draws the edge of a sunken frame: the palette's dark line
+// over its light one, across the whole width.
+class EdgedStatusBar : public QStatusBar {
+public:
+    explicit EdgedStatusBar(QWidget* parent) : QStatusBar(parent) { setContentsMargins(0, 2, 0, 0); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QStatusBar::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawLine(0, 0, width() - 1, 0);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(0, 1, width() - 1, 1);
+    }
+};
 
 } // namespace
 
@@ -90,6 +110,7 @@ int CMainFrame::OnCreate()
     m_view = new CZelvoraView(this, m_trace);
     setCentralWidget(m_view);
     new CUncoveringWatch(this, m_view);
+    setStatusBar(new EdgedStatusBar(this));
     statusBar()->setSizeGripEnabled(false);
     if (!SetIndicators(kIndicators)) {
         trace::Write(m_trace, "Failed to create status bar\n");

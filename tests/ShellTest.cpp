@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -417,6 +418,27 @@ TEST_F(ShellTest, TheWindowShowsTheComposedFramePixelForPixel)
                 mismatches += (window->pixel(origin.x() + x, origin.y() + y) | 0xFF000000u) != expected.At(x, y);
         EXPECT_EQ(mismatches, 0) << "paint " << paint;
     }
+}
+
+// A line runs between the view and the status bar, as the style draws a
+// sunken frame's edge, and the panes stand below it.
+TEST_F(ShellTest, TheStatusBarHasASunkenEdgeBelowTheView)
+{
+    ASSERT_TRUE(Start());
+    QStatusBar* bar = Frame()->statusBar();
+    const QImage window = Frame()->grab().toImage();
+    const int top = bar->mapTo(Frame(), QPoint()).y();
+    EXPECT_EQ(View()->mapTo(Frame(), QPoint(0, View()->height())).y(), top);
+    int dark = 0;
+    int light = 0;
+    for (int x = 0; x < bar->width(); ++x) {
+        dark += window.pixel(x, top) == bar->palette().color(QPalette::Dark).rgb();
+        light += window.pixel(x, top + 1) == bar->palette().color(QPalette::Light).rgb();
+    }
+    EXPECT_EQ(dark, bar->width());
+    EXPECT_EQ(light, bar->width());
+    for (const QLabel* pane : bar->findChildren<QLabel*>())
+        EXPECT_GE(pane->mapTo(bar, QPoint()).y(), 2) << pane->text().toStdString();
 }
 
 // The real open dialog, answered from inside its own modal loop.
