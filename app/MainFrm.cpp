@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -245,6 +246,30 @@ void CMainFrame::CreateAccelerators()
         });
         addAction(action);
         m_accelerators.push_back(action);
+    }
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event)
+{
+    // F10 selects the menu bar, as in most desktop programs. It is no
+    // accelerator: the view takes no keys, so they come here.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
+        ToggleMenuBarSelection();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void CMainFrame::ToggleMenuBarSelection()
+{
+    // The menu bar watches the window for a lone Alt: pressed, with nothing
+    // else, then released.
+    QWidget* target = focusWidget() ? focusWidget() : this;
+    for (auto [type, modifiers] : {std::pair{QEvent::ShortcutOverride, Qt::AltModifier},
+                                   std::pair{QEvent::KeyPress, Qt::AltModifier},
+                                   std::pair{QEvent::KeyRelease, Qt::NoModifier}}) {
+        QKeyEvent alt(type, Qt::Key_Alt, modifiers);
+        QCoreApplication::sendEvent(target, &alt);
     }
 }
 

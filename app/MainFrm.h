@@ -43,6 +43,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -53,6 +54,9 @@ private:
     void CreateAccelerators();
     bool SetIndicators(const std::array<int, 4>& paneIds);
     void FitOuterSize();
+    // Highlights the menu bar's first menu for the keys, or leaves the menu
+    // bar when it is highlighted, as a lone Alt does.
+    void ToggleMenuBarSelection();
     void WatchLockLights();
     void UpdateIndicators(LockState state);
     // A menu item's prompt; for none, the note of a recording or replay

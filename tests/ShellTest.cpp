@@ -530,6 +530,34 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"AltF6", Qt::Key_F6, Qt::AltModifier, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// F10 and a lone Alt select the menu bar's first menu for the keys without
+// opening it, a second press leaves the menu bar, and Down opens the menu.
+class ShellMenuBarKeys : public ShellTest, public testing::WithParamInterface<std::pair<const char*, Qt::Key>> {};
+
+TEST_P(ShellMenuBarKeys, SelectTheFirstMenuAndLeaveIt)
+{
+    const Qt::Key key = GetParam().second;
+    ASSERT_TRUE(Start());
+    QMenuBar* bar = Frame()->menuBar();
+    QAction* file = bar->actions().constFirst();
+    QTest::keyClick(Frame(), key);
+    EXPECT_EQ(bar->activeAction(), file);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(Frame(), key);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+
+    QTest::keyClick(Frame(), key);
+    QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_EQ(QApplication::activePopupWidget(), file->menu());
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    EXPECT_EQ(m_prompts.openAsked + m_prompts.saveAsked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ShellMenuBarKeys,
+                         testing::Values(std::pair{"F10", Qt::Key_F10}, std::pair{"Alt", Qt::Key_Alt}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
 TEST_F(ShellTest, AcceleratorTableHasThirteenEntriesWithExactKeys)
 {
     ASSERT_TRUE(Start());
