@@ -3,8 +3,10 @@
 #include "desktop/CaptionBar.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -62,9 +64,15 @@ void SizeColumns(QFileDialog& dialog)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
-std::optional<QByteArray> AskPath(QWidget* parent, QFileDialog::AcceptMode mode)
+} // namespace
+
+std::optional<QByteArray> CDialogPrompts::AskPath(QWidget* parent, bool save)
 {
+    const QFileDialog::AcceptMode mode = save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen;
     QFileDialog dialog(parent);
+    // Qt's own choice would be its history or the working folder.
+    dialog.setDirectory(!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder
+                                                                                   : QDir::currentPath());
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setViewMode(QFileDialog::Detail);
@@ -73,19 +81,19 @@ std::optional<QByteArray> AskPath(QWidget* parent, QFileDialog::AcceptMode mode)
     dialog.resize(dialog.sizeHint().expandedTo(QSize(720, 440)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().constFirst());
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+    return QFile::encodeName(chosen);
 }
-
-} // namespace
 
 std::optional<QByteArray> CDialogPrompts::AskOpenPath(QWidget* parent)
 {
-    return AskPath(parent, QFileDialog::AcceptOpen);
+    return AskPath(parent, false);
 }
 
 std::optional<QByteArray> CDialogPrompts::AskSavePath(QWidget* parent)
 {
-    return AskPath(parent, QFileDialog::AcceptSave);
+    return AskPath(parent, true);
 }
 
 void CDialogPrompts::ShowError(QWidget* parent, const QString& caption, const QString& message)

@@ -20,10 +20,17 @@ public:
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& message) = 0;
 };
 
-// The real dialogs.
+// The real dialogs. Each file dialog starts in the folder of the file last
+// chosen in this run, or in the working folder before one was chosen or
+// once that folder is gone; the working folder itself never changes.
 class CDialogPrompts : public CPrompts {
 public:
     std::optional<QByteArray> AskOpenPath(QWidget* parent) override;
     std::optional<QByteArray> AskSavePath(QWidget* parent) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& message) override;
+
+private:
+    std::optional<QByteArray> AskPath(QWidget* parent, bool save);
+
+    QString m_lastFolder;
 };

@@ -490,6 +490,62 @@ TEST_F(ShellTest, TheFileDialogSpeaksTraditionalChineseAndShowsWholeColumns)
     EXPECT_TRUE(fits) << "a column is narrower than its text";
 }
 
+// Each file dialog starts in the folder of the file last chosen in the
+// run: in the working folder before one was chosen and once that folder is
+// gone. A dialog cancelled changes nothing, and the working folder stays.
+TEST_F(ShellTest, FileDialogsStartWhereTheFileLastChosenLies)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("away")));
+    const QString away = m_folder.filePath(QStringLiteral("away"));
+    QFile(away + QStringLiteral("/game.zel")).open(QIODevice::WriteOnly);
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_NE(workingFolder, away);
+    CDialogPrompts prompts;
+
+    struct Turn {
+        bool save;
+        QString choose; // cancelled when empty
+        QString startsIn;
+    };
+    const QString other = m_folder.filePath(QStringLiteral("other.zel"));
+    const std::vector<Turn> turns = {
+        {false, away + QStringLiteral("/game.zel"), workingFolder},
+        {true, QString(), away},
+        {true, other, away},
+        {false, QString(), m_folder.path()},
+        {false, away + QStringLiteral("/game.zel"), m_folder.path()},
+        {true, QString(), QString()}, // after the folder is removed
+    };
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        const Turn& turn = turns[i];
+        SCOPED_TRACE(i);
+        if (turn.startsIn.isEmpty()) {
+            ASSERT_TRUE(QDir(away).removeRecursively());
+        }
+        QString startedIn;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            startedIn = dialog->directory().absolutePath();
+            if (turn.choose.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(turn.choose);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const auto chosen = turn.save ? prompts.AskSavePath(Frame()) : prompts.AskOpenPath(Frame());
+        EXPECT_EQ(startedIn.toStdString(), (turn.startsIn.isEmpty() ? workingFolder : turn.startsIn).toStdString());
+        EXPECT_EQ(chosen.has_value(), !turn.choose.isEmpty());
+        if (chosen) {
+            EXPECT_EQ(QFile::decodeName(*chosen).toStdString(), turn.choose.toStdString());
+        }
+        EXPECT_EQ(QDir::currentPath().toStdString(), workingFolder.toStdString());
+    }
+}
+
 struct KeyCase {
     const char* name;
     Qt::Key key;
