@@ -3,6 +3,7 @@
 #include "CommandIds.h"
 #include "desktop/CaptionBar.h"
 #include "desktop/Icons.h"
+#include "desktop/NativeFrame.h"
 #include "desktop/Uncovering.h"
 #include "res/ResourceIds.h"
 #include "view/ZelvoraView.h"
@@ -19,6 +20,8 @@
 #include <QStatusTipEvent>
 #include <QTimerEvent>
 #include <QWindow>
+
+#include <cmath>
 
 namespace {
 
@@ -78,6 +81,21 @@ void CMainFrame::PreCreateWindow()
 // again whenever the frame is placed.
 void CMainFrame::FitOuterSize()
 {
+    // Scaled, the outer size is 800 x 600 times the scale in the display's
+    // own pixels, which Qt's scaled sizes round away from where the window
+    // manager's frame is odd: the X window is sized in the X server's pixels.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != 1.0) {
+        if (const auto frame = native_frame::Extents(this)) {
+            const QSize client(qRound(kOuterWidth * ratio) - frame->left() - frame->right(),
+                               qRound(kOuterHeight * ratio) - frame->top() - frame->bottom());
+            const QSize scaled(int(std::ceil(client.width() / ratio)), int(std::ceil(client.height() / ratio)));
+            if (minimumSize() != scaled || maximumSize() != scaled)
+                setFixedSize(scaled);
+            native_frame::FixClientSize(this, client);
+            return;
+        }
+    }
     // Under Wayland the title bar is inside the window, so there are no
     // margins; under X11 the window manager reports its border's.
     const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();

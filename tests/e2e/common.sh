@@ -179,6 +179,16 @@ x_window() { # NAME: prints the id of the first visible X window of that exact n
 wait_for_window() { # NAME [SECONDS]: as x_window, waiting up to SECONDS (10) for one
     wait_until "${2:-10}" x_window "$1" >/dev/null && x_window "$1"
 }
+outer_geometry() { # WINDOW: x y width height of the window with its frame
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    set -- $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ',')
+    echo $((X - ${1:-0})) $((Y - ${3:-0})) $((WIDTH + ${1:-0} + ${2:-0})) $((HEIGHT + ${3:-0} + ${4:-0}))
+}
+outer_size_is() { # WINDOW WIDTH HEIGHT
+    set -- "$2" "$3" $(outer_geometry "$1")
+    [ "$5" -eq "$1" ] && [ "$6" -eq "$2" ]
+}
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 no_x_window() { ! x_window "$1" >/dev/null; }
 wait_for_window_gone() { # NAME [SECONDS]
     wait_until "${2:-10}" no_x_window "$1"

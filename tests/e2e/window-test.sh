@@ -12,16 +12,6 @@ SCRIPT="$(dirname "$0")/window.script"
 
 start_desktop "$DESKTOP" || fail "no $DESKTOP desktop"
 
-outer_geometry() { # WINDOW: x y width height of the window with its frame
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    set -- $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ',')
-    echo $((X - ${1:-0})) $((Y - ${3:-0})) $((WIDTH + ${1:-0} + ${2:-0})) $((HEIGHT + ${3:-0} + ${4:-0}))
-}
-outer_size_is() { # WINDOW WIDTH HEIGHT
-    set -- "$2" "$3" $(outer_geometry "$1")
-    [ "$5" -eq "$1" ] && [ "$6" -eq "$2" ]
-}
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 shot() { # NAME: a screenshot of the game's window as $WORK/NAME.png
     import -window "$WINDOW" "$WORK/$1.png"
