@@ -67,11 +67,15 @@ start_game() {
     GAME_PID=$!
     await_window Zelvora || fail "no window titled Zelvora under Wayland"
 }
-# Help > About by the keys, once the menu is open.
+# Help > About by the keys, once the menu is open. Alt+H is held until then,
+# as a player's fingers hold it for a moment: Qt asks weston for the menu
+# with the latest key's serial, which a release read meanwhile replaces, and
+# weston closes a menu asked for with a serial other than the press's.
 open_about() {
     point_at $((left + 400)) $((top + 300))
-    xdotool key alt+h
+    xdotool keydown alt+h
     wait_until 5 menu_open || fail "Alt+H opened no menu"
+    xdotool keyup alt+h
     xdotool key a
     await_window "關於 Zelvora" || fail "Alt+H, A showed no About box"
 }
