@@ -215,7 +215,10 @@ function framePoint(event) {
 }
 
 canvas.addEventListener('pointermove', (event) => {
-  zelvora._zelvora_pointer_move(...framePoint(event));
+  // A button pressed or let go while another is held comes as a
+  // pointermove too, naming the button; it is no move.
+  if (event.button === -1)
+    zelvora._zelvora_pointer_move(...framePoint(event));
 });
 // Every press comes as a mousedown, the second of a double click too and
 // one made while another button is held, which pointerdown leaves out.

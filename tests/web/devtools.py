@@ -134,13 +134,14 @@ class Browser:
             raise DevToolsError(f"{expression[:60]}...: {details.get('exception', {}).get('description', details)}")
         return result["result"].get("value")
 
-    def wait_for_event(self, predicate, timeout, what):
-        """The first event, kept since the browser started, for which
-        `predicate` holds; fails once `timeout` seconds have passed first."""
+    def wait_for_event(self, predicate, timeout, what, since=0):
+        """The first event from number `since` on, counted from the
+        browser's start, for which `predicate` holds; fails once `timeout`
+        seconds have passed first."""
         deadline = time.monotonic() + timeout
         with self._lock:
             while True:
-                for event in self.events:
+                for event in self.events[since:]:
                     if predicate(event):
                         return event
                 left = deadline - time.monotonic()
