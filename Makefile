@@ -31,7 +31,7 @@ VIDEO_PACKAGES := ffmpeg
 # Only the start-up measurement needs perf.
 MEASURE_PACKAGES := linux-perf
 
-.PHONY: all deps test-deps install-packages build build-game web web-serve test run dist deb check-reproducible check-arm64-guard cross-check \
+.PHONY: all deps test-deps install-packages build build-game web web-serve measure-web test run dist deb check-reproducible check-arm64-guard cross-check \
 	screenshot video bench test-sanitize fuzz memcheck measure measure-startup clean
 
 all: build
@@ -76,6 +76,12 @@ web:
 web-serve: web
 	@echo "Zelvora: http://127.0.0.1:$(WEB_PORT)/index.html"
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR)/page $(WEB_PORT)
+
+# The page's work per tick beside the browser's floor, in headless
+# chromium, and what the page transfers.
+measure-web: web
+	@$(MAKE) --no-print-directory install-packages WANTED="chromium python3"
+	tools/measure-web $(WEB_DIR)/page 600
 
 test: build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
