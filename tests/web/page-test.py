@@ -2,13 +2,14 @@
 headless, through the DevTools protocol: the page loads clean, the pointer
 over the canvas steers and fires with the window's flags, a recording
 downloaded from the page passes zelvora-sim --check, bad files are refused
-with their line and change nothing, and a recording made in the window
+with their line and change nothing, a recording made in the window
 replays in the page to the simulator's frames, read from the canvas, and
-the simulator's digests.
+the simulator's digests, and a link to a missing recording is told.
 
 Usage: page-test.py PAGE_DIR ZELVORA_SIM FIXTURES_DIR
 With ZELVORA_WEB_SHOTS=DIR the screenshots it takes are kept in DIR."""
 
+import base64
 import hashlib
 import json
 import os
@@ -17,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
@@ -168,9 +170,9 @@ class PageTest:
                                               since=seen)
         self.browser.call("DOM.setFileInputFiles", files=[path], backendNodeId=chooser["params"]["backendNodeId"])
 
-    def console_problems(self):
+    def console_problems(self, since=0):
         problems = []
-        for event in self.browser.events:
+        for event in self.browser.events[since:]:
             method, params = event["method"], event.get("params", {})
             if method == "Runtime.consoleAPICalled" and params["type"] in ("error", "assert"):
                 problems.append(" ".join(str(a.get("value", a.get("description"))) for a in params["args"]))
@@ -427,6 +429,96 @@ def test_window_recording(test):
     print("ok: a recording that parts from its game is reported at its line")
 
 
+def test_missing_shared_recording(test):
+    """A link to a recording the server does not have says so, and the
+    game goes on live."""
+    seen = len(test.browser.events)
+    test.load("?replay=missing.zrec")
+    test.browser.wait_until("document.getElementById('message').open", 10, "a message for the missing recording")
+    text = test.browser.evaluate("document.querySelector('#message .texts').textContent")
+    check("無法開啟「missing.zrec」。" in text and "無法取得錄製檔（404" in text, f"the message reads {text!r}")
+    test.click(*test.centre_of("#message button"))
+    test.await_steps(2)
+    check(test.status() == "就緒", f"after the missing recording the status line shows {test.status()!r}")
+    problems = test.console_problems(since=seen)
+    check(problems and all("missing.zrec" in problem for problem in problems),
+          "the console holds other errors than the missing recording's:\n  " + "\n  ".join(problems))
+    print("ok: a link to a missing recording is told, and the game goes on")
+
+
+def png_pixels(data):
+    """The width, height and rows (bytes, RGB or RGBA) of a PNG of 8-bit
+    channels without interlacing, as chromium's screenshots are."""
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
+    at, chunks = 8, {}
+    idat = b""
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind = data[at + 4:at + 8]
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IDAT":
+            idat += body
+        else:
+            chunks[kind] = body
+        at += 12 + length
+    width, height = int.from_bytes(chunks[b"IHDR"][0:4], "big"), int.from_bytes(chunks[b"IHDR"][4:8], "big")
+    depth, colour, interlace = chunks[b"IHDR"][8], chunks[b"IHDR"][9], chunks[b"IHDR"][12]
+    check(depth == 8 and colour in (2, 6) and interlace == 0, "the screenshot's PNG is of a kind not read here")
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = row[x - channels] if x >= channels else 0
+            up = previous[x]
+            corner = previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 0xFF
+            elif kind == 2:
+                row[x] = (row[x] + up) & 0xFF
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                guess = left + up - corner
+                pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - corner)
+                row[x] = (row[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(bytes(row))
+        previous = row
+    return width, height, channels, rows
+
+
+def test_zoomed(test):
+    """On a screen of two device pixels to the CSS pixel, every frame pixel
+    is a square of two by two, not smoothed into its neighbours."""
+    test.browser.call("Emulation.setDeviceMetricsOverride", width=1000, height=800, deviceScaleFactor=2,
+                      mobile=False)
+    try:
+        test.await_steps(2)
+        left, top = test.canvas_origin()
+        # A band across the sky, clouds and all: the whole canvas would take
+        # the decoder here seconds.
+        shot = test.browser.call("Page.captureScreenshot", format="png",
+                                 clip={"x": left, "y": top + 100, "width": 800, "height": 40, "scale": 1})
+        data = base64.b64decode(shot["data"])
+        if test.shots:
+            with open(os.path.join(test.shots, "page-zoomed-band.png"), "wb") as file:
+                file.write(data)
+        width, height, channels, rows = png_pixels(data)
+        check((width, height) == (1600, 80), f"the zoomed band is {width}x{height}, not 1600x80")
+        broken = 0
+        for y in range(0, height, 2):
+            for x in range(0, width, 2):
+                square = {rows[y + dy][(x + dx) * channels:(x + dx) * channels + 3] for dy in (0, 1) for dx in (0, 1)}
+                broken += len(square) > 1
+        check(broken == 0, f"{broken} of {width * height // 4} frame pixels are not whole squares when zoomed")
+        print("ok: zoomed to twice the size, every frame pixel is a square of four")
+    finally:
+        test.browser.call("Emulation.clearDeviceMetricsOverride")
+
+
 def main():
     page_dir, simulator, fixtures = sys.argv[1:4]
     if not os.path.isfile(os.path.join(page_dir, "index.html")):
@@ -443,6 +535,8 @@ def main():
         problems = test.console_problems()
         check(not problems, "the console holds errors:\n  " + "\n  ".join(problems))
         print("ok: no console error")
+        test_missing_shared_recording(test)
+        test_zoomed(test)
     except (Failure, devtools.DevToolsError) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         test.shoot("page-failure.png")
