@@ -18,10 +18,11 @@ class DevToolsError(Exception):
     pass
 
 
-def serve(folder):
+def serve(folder, headers=()):
     """Serves `folder` on 127.0.0.1 at a port of the system's choosing, on a
-    thread of its own; the server, whose server_address names the port."""
-    handler = functools.partial(QuietHandler, directory=folder)
+    thread of its own, with `headers` (name, value) on every answer; the
+    server, whose server_address names the port."""
+    handler = functools.partial(QuietHandler, directory=folder, headers=tuple(headers))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
@@ -31,6 +32,15 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     # The module is only instantiated streaming when served as wasm.
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
                       ".js": "text/javascript"}
+
+    def __init__(self, *args, headers=(), **keywords):
+        self._headers = headers
+        super().__init__(*args, **keywords)
+
+    def end_headers(self):
+        for name, value in self._headers:
+            self.send_header(name, value)
+        super().end_headers()
 
     def log_message(self, format, *args):
         pass
