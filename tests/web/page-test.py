@@ -302,22 +302,21 @@ def test_live_page(test):
           "the pointer's commands were recorded as\n  " + "\n  ".join(line for line, _ in recorded) +
           "\nnot as\n  " + "\n  ".join(f"{line}  ({name})" for name, line in expected))
 
-    # The game's answer: a move steers the fighter toward the point, a
-    # plain left press fires a missile from where the fighter was.
+    # The game's answer: a move steers the fighter toward the point, and
+    # only the plain left presses fire, as the game's trace tells (a missile
+    # can meet an enemy's within its first step, so the field alone cannot).
     states = test.sim_states(recording)
     for (name, line), (_, tick) in zip(expected, recorded):
         before, after = states[tick - 2], states[tick - 1]
-        fighter = before["fighter"]
-        check(fighter[2] == 1, f"the fighter was down before {name}")
+        check(before["fighter"][2] == 1, f"the fighter was down before {name}")
         words = line.split()
-        point = [int(words[1]), int(words[2])]
         if name in ("a move", "a move back"):
+            point = [int(words[1]), int(words[2])]
             check(after["target"] == point, f"{name} to {point} left the target at {after['target']}")
-        if name == "a plain left press":
-            # The move before it nudged the fighter a few pixels first.
-            fired = [m for m in after["playerMissiles"]
-                     if abs(m[0] - fighter[0]) <= 5 and fighter[1] - 25 <= m[1] <= fighter[1] + 5]
-            check(fired, f"{name} fired no missile from {fighter[:2]}: {after['playerMissiles']}")
+    trace = test.simulate(recording, "--check", "--trace").stderr
+    fired = trace.count("fire!\n") - trace.count("fire by enemy!\n")
+    plain = [line for _, line in expected if line.startswith("press ") and line.endswith(" 1")]
+    check(fired == len(plain), f"the fighter fired {fired} times for {len(plain)} plain left presses")
     print(f"ok: {len(cases)} pointer cases recorded and played as the window's; the recording passes --check")
     return recording
 
