@@ -81,7 +81,7 @@ web-serve: web
 # chromium, and what the page transfers.
 measure-web: web
 	@$(MAKE) --no-print-directory install-packages WANTED="chromium python3"
-	tools/measure-web $(WEB_DIR)/page 600
+	tools/measure-web $(WEB_DIR) 600
 
 test: build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -142,7 +142,23 @@ document.title = stringNamed('IDR_MAINFRAME').text.split('\n')[0];
 let refusal = null;
 let replayName = '';
 
+// The module comes gzip-compressed (the sky's pixels are most of it), and
+// the browser's own inflater opens it as it arrives.
+function instantiateModule(imports, receive) {
+  fetch('zelvora.wasm.gz').then((response) => {
+    if (!response.ok)
+      throw new Error(`zelvora.wasm.gz: ${response.status} ${response.statusText}`);
+    const wasm = new Response(response.body.pipeThrough(new DecompressionStream('gzip')),
+      { headers: { 'Content-Type': 'application/wasm' } });
+    return WebAssembly.instantiateStreaming(wasm, imports);
+  }).then(({ instance, module }) => receive(instance, module), (error) => {
+    console.error(`zelvora: the game cannot be loaded: ${error.message}`);
+  });
+  return {};
+}
+
 const zelvora = await createZelvora({
+  instantiateWasm: instantiateModule,
   onReplayEnded(outcome, steps, line, tick) {
     const notes = {
       ended: () => tr('CZelvoraApp', 'The replay has ended; the game goes on'),
