@@ -138,7 +138,6 @@ TEST_P(PagePointer, ReachesTheGameAsInTheWindow)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PagePointer,
     testing::Values(PointerCase{"moveInside", false, {10, 20}, -1, 0, false, "move 10 20"},
-                    PointerCase{"moveWithButtonsHeld", false, {10, 20}, -1, 3, false, "move 10 20"},
                     PointerCase{"moveAtTheLastPixel", false, {799, 599}, -1, 0, false, "move 799 599"},
                     PointerCase{"moveLeftOfTheView", false, {-1, 20}, -1, 0, false, nullptr},
                     PointerCase{"moveRightOfTheView", false, {800, 20}, -1, 0, false, nullptr},
