@@ -10,11 +10,15 @@ RUN_PACKAGES := cmake g++ make pkg-config qt6-base-dev libx11-dev libxcb1-dev li
 # What building and checking the Debian package needs (its build runs the
 # unit tests).
 PACKAGE_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev libgtest-dev lintian appstream desktop-file-utils file git
+# The browser page is built with emscripten; its test serves it with
+# Python's http.server and drives it in chromium.
+WEB_PACKAGES := emscripten
 # What the tests need besides: the benchmark library, the desktops the window
-# is tried on, the tools that drive and photograph it, and autopkgtest, which
-# runs the package's own tests against it installed (xvfb-run needs xauth).
+# is tried on, the tools that drive and photograph it, autopkgtest, which
+# runs the package's own tests against it installed (xvfb-run needs xauth),
+# and the page with what its test drives it with.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libbenchmark-dev xvfb xauth xdotool imagemagick valgrind \
-	openbox weston wmctrl x11-utils qt6-svg-dev autopkgtest
+	openbox weston wmctrl x11-utils qt6-svg-dev autopkgtest $(WEB_PACKAGES) chromium python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_BUILD = cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
@@ -27,7 +31,7 @@ VIDEO_PACKAGES := ffmpeg
 # Only the start-up measurement needs perf.
 MEASURE_PACKAGES := linux-perf
 
-.PHONY: all deps test-deps install-packages build build-game test run dist deb check-reproducible check-arm64-guard cross-check \
+.PHONY: all deps test-deps install-packages build build-game web web-serve measure-web test run dist deb check-reproducible check-arm64-guard cross-check \
 	screenshot video bench test-sanitize fuzz memcheck measure measure-startup clean
 
 all: build
@@ -56,7 +60,30 @@ build: test-deps
 	@cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON >/dev/null
 	@$(CMAKE_BUILD)
 
-test: build
+# The browser page, in build-web/page/: the world, the session and the
+# frame built to WebAssembly by Debian's emscripten, without Qt. Its
+# Node.js finds the emscripten's own acorn only through NODE_PATH.
+WEB_DIR := build-web
+WEB_PORT ?= 8000
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+web:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(WEB_PACKAGES)"
+	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DZELVORA_WINDOW=OFF >/dev/null
+	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_DIR) -j $(JOBS) -- --no-print-directory
+
+# The page on this machine alone, from any static web server; this one is
+# Python's.
+web-serve: web
+	@echo "Zelvora: http://127.0.0.1:$(WEB_PORT)/index.html"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR)/page $(WEB_PORT)
+
+# The page's work per tick beside the browser's floor, in headless
+# chromium, and what the page transfers.
+measure-web: web
+	@$(MAKE) --no-print-directory install-packages WANTED="chromium python3"
+	tools/measure-web $(WEB_DIR) 600
+
+test: build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 run: build-game
@@ -174,4 +201,4 @@ measure-startup: build
 	tools/measure-startup 51 game=$(BUILD_DIR)/app/zelvora floor=$(BUILD_DIR)/tools/zelvora-floor
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz build-dist build-deb build-arm64
+	rm -rf $(BUILD_DIR) $(WEB_DIR) build-sanitize build-fuzz build-dist build-deb build-arm64

@@ -2,20 +2,27 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace script {
 
-std::optional<FileProblem> CheckScriptFile(const std::string& path)
+ScriptCheck CheckScript(std::istream& input)
 {
-    ScriptFile file(path);
-    if (!file.IsOpen())
-        return FileProblem{1, "cannot open the script '" + path + "': " + std::strerror(errno)};
-    Reader& reader = file.GetReader();
+    Reader reader(input);
     while (reader.Next())
         continue;
-    if (const auto& error = reader.Error())
+    return ScriptCheck{reader.Error(), reader.Failed()};
+}
+
+std::optional<FileProblem> CheckScriptFile(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file.is_open())
+        return FileProblem{1, "cannot open the script '" + path + "': " + std::strerror(errno)};
+    const ScriptCheck check = CheckScript(file);
+    if (const auto& error = check.error)
         return FileProblem{2, path + ": line " + std::to_string(error->line) + ": " + error->message};
-    if (reader.Failed())
+    if (check.readFailed)
         return FileProblem{1, "cannot read the script '" + path + "'"};
     return std::nullopt;
 }

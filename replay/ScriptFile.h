@@ -2,7 +2,7 @@
 
 #include "Script.h"
 
-#include <fstream>
+#include <istream>
 #include <optional>
 #include <string>
 
@@ -15,20 +15,17 @@ struct FileProblem {
     std::string message;
 };
 
-// Reads the whole script at `path` once, a line at a time, so that a
-// replay is refused before it starts rather than halfway.
-std::optional<FileProblem> CheckScriptFile(const std::string& path);
-
-// A script file open for reading, one command at a time.
-class ScriptFile {
-public:
-    explicit ScriptFile(const std::string& path) : m_file(path), m_reader(m_file) {}
-    bool IsOpen() const { return m_file.is_open(); }
-    Reader& GetReader() { return m_reader; }
-
-private:
-    std::ifstream m_file;
-    Reader m_reader;
+// What a first reading of a whole script found wrong, if anything.
+struct ScriptCheck {
+    std::optional<ParseError> error; // its first malformed line
+    bool readFailed = false;         // the input failed before its end
 };
+
+// Reads the whole script in `input` once, a line at a time, so that a
+// replay is refused before it starts rather than halfway.
+ScriptCheck CheckScript(std::istream& input);
+
+// CheckScript on the file at `path`.
+std::optional<FileProblem> CheckScriptFile(const std::string& path);
 
 } // namespace script

@@ -29,7 +29,7 @@ struct ReplayEnd {
 // place. A shell feeds it the pointer and the ticks and hands it a surface
 // to paint on, so that when a step is shown and what a recording holds are
 // decided here once, for the window, the simulator and any other shell.
-class CGameSession : private script::ReplayTarget {
+class CGameSession final : private script::ReplayTarget {
 public:
     // Asks the shell to paint the view at once, before it returns, with
     // Paint on this session. A shell that shows nothing (a hidden window, a
