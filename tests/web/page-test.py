@@ -196,7 +196,7 @@ class PageTest:
         return subprocess.run([self.simulator, *options, path], capture_output=True, text=True)
 
     def sim_check(self, text, what):
-        result = self.simulate(text, "--check")
+        result = self.simulate(text, "--check", "--quiet")
         check(result.returncode == 0 and not result.stdout and not result.stderr,
               f"zelvora-sim --check on {what}: status {result.returncode}: {result.stderr.strip()}")
 
@@ -313,7 +313,7 @@ def test_live_page(test):
         if name in ("a move", "a move back"):
             point = [int(words[1]), int(words[2])]
             check(after["target"] == point, f"{name} to {point} left the target at {after['target']}")
-    trace = test.simulate(recording, "--check", "--trace").stderr
+    trace = test.simulate(recording, "--check", "--quiet", "--trace").stderr
     fired = trace.count("fire!\n") - trace.count("fire by enemy!\n")
     plain = [line for _, line in expected if line.startswith("press ") and line.endswith(" 1")]
     check(fired == len(plain), f"the fighter fired {fired} times for {len(plain)} plain left presses")
