@@ -18,7 +18,8 @@ WEB_PACKAGES := emscripten
 # runs the package's own tests against it installed (xvfb-run needs xauth),
 # and the page with what its test drives it with.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libbenchmark-dev xvfb xauth xdotool imagemagick valgrind \
-	openbox weston wmctrl x11-utils qt6-svg-dev autopkgtest $(WEB_PACKAGES) chromium python3
+	openbox weston wmctrl x11-utils qt6-svg-dev autopkgtest $(WEB_PACKAGES) chromium python3 \
+	libfaketime
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_BUILD = cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory

@@ -66,7 +66,8 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<Q
     const QCommandLineOption replay(
         QStringLiteral("replay"),
         QStringLiteral("Play the recording or script <file> in the window, one step a tick, checking every "
-                       "recorded state; then the game goes on live."),
+                       "recorded state; then the game goes on live. <file> is a regular file, read once whole to "
+                       "check it before the window opens."),
         QStringLiteral("file"));
     for (const QCommandLineOption* option : {&help, &version, &record, &overwrite, &replay})
         parser.addOption(*option);

@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "CommandIds.h"
 #include "MainFrm.h"
+#include "platform/Printable.h"
 #include "replay/State.h"
 #include "view/ZelvoraView.h"
 
@@ -10,10 +11,7 @@
 #include <QFile>
 #include <QPointer>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
 
 namespace {
@@ -60,6 +58,7 @@ QString CZelvoraApp::Caption() const
 }
 
 bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine, std::unique_ptr<script::Recorder> recorder,
+                               std::unique_ptr<std::istream> replay,
                                const std::function<void(CZelvoraView*)>& viewMade)
 {
     QString error;
@@ -99,8 +98,8 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine, std::unique_
     // come: the game's first step is the replay's, or recorded, already.
     if (recorder)
         StartRecording(std::move(recorder));
-    if (!commandLine.replayPath.isEmpty() && !StartReplay(commandLine.replayPath))
-        return false;
+    if (replay)
+        StartReplay(std::move(replay), commandLine.replayPath);
     if (viewMade)
         viewMade(m_mainFrame->View());
     m_mainFrame->View()->OnInitialUpdate();
@@ -137,25 +136,20 @@ void CZelvoraApp::StartRecording(std::unique_ptr<script::Recorder> recorder)
     m_mainFrame->View()->Session().StartRecording(std::move(recorder));
 }
 
-bool CZelvoraApp::StartReplay(const QByteArray& path)
+void CZelvoraApp::StartReplay(std::unique_ptr<std::istream> script, const QByteArray& path)
 {
-    auto script = std::make_unique<std::ifstream>(path.toStdString());
-    if (!script->is_open()) {
-        std::fprintf(stderr, "zelvora: cannot open the replay '%s': %s\n", path.constData(), std::strerror(errno));
-        return false;
-    }
     CGameSession& session = m_mainFrame->View()->Session();
     session.OnReplayEnded([this](const ReplayEnd& end) { ReportReplayEnd(end); });
     session.StartReplay(std::move(script), path.toStdString());
     m_mainFrame->SetStatusNote(
         QCoreApplication::translate("CZelvoraApp", "Replaying: %1").arg(QString::fromLocal8Bit(path)));
-    return true;
 }
 
 void CZelvoraApp::ReportReplayEnd(const ReplayEnd& end)
 {
     using Outcome = script::Player::Outcome;
-    const char* name = end.name.c_str();
+    const std::string shownName = Printable(end.name);
+    const char* name = shownName.c_str();
     QString note = QCoreApplication::translate("CZelvoraApp", "The replay has ended; the game goes on");
     if (end.outcome == Outcome::Diverged) {
         std::fprintf(stderr, "zelvora: %s: diverged at line %llu (tick %llu): recorded %s, replayed %s\n", name,
@@ -178,7 +172,7 @@ void CZelvoraApp::ReportReplayEnd(const ReplayEnd& end)
         std::fprintf(stderr, "zelvora: %s: the replay ended after %llu steps; the game goes on live\n", name,
                      static_cast<unsigned long long>(end.steps));
     } else if (end.outcome == Outcome::ReadFailed) {
-        std::fprintf(stderr, "zelvora: %s: the replay could not be read further\n", name);
+        std::fprintf(stderr, "zelvora: %s: the replay could not be read further: %s\n", name, end.readError.c_str());
         note = QCoreApplication::translate(
             "CZelvoraApp", "The replay stopped: the file cannot be read further; the game goes on from here");
     }

@@ -11,6 +11,7 @@
 #include <QSettings>
 
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,10 +36,12 @@ public:
 
     // False when the program must end at once (the named file cannot be
     // opened, the resources are damaged); the user has been told why.
-    // A recording, and the replay the command line names, start with the
-    // game, before its window shows or its timer can tick; `viewMade` is
-    // shown the view then too, before anything is painted.
+    // A recording, and the replay the command line names (`replay`, read
+    // from its replay path), start with the game, before its window shows
+    // or its timer can tick; `viewMade` is shown the view then too, before
+    // anything is painted.
     bool InitInstance(const CCommandLineInfo& commandLine, std::unique_ptr<script::Recorder> recorder = nullptr,
+                      std::unique_ptr<std::istream> replay = nullptr,
                       const std::function<void(CZelvoraView*)>& viewMade = {});
     // Saves the recent-file list to the profile, once, however often it is
     // called. A profile that cannot be written is reported on standard
@@ -48,10 +51,9 @@ public:
     // From now on everything that reaches the game is written to
     // `recorder`; a recording that stops is reported in the status bar.
     void StartRecording(std::unique_ptr<script::Recorder> recorder);
-    // Plays the script at `path` in the pointer's place, then the game goes
-    // on live; the status bar tells of it. False, reported on standard
-    // error, when the file cannot be opened.
-    bool StartReplay(const QByteArray& path);
+    // Plays `script`, read from `path`, in the pointer's place, then the
+    // game goes on live; the status bar tells of it.
+    void StartReplay(std::unique_ptr<std::istream> script, const QByteArray& path);
 
     // Ends the game from outside (a signal): open dialogs are dismissed and
     // the main window closes, as File > Exit closes it.

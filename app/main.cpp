@@ -24,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -45,7 +47,7 @@ trace::Sink TraceForEnvironment()
 
 // The game from its first window to its end: the status to exit with.
 int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineInfo& info,
-         std::unique_ptr<script::Recorder> recorder)
+         std::unique_ptr<script::Recorder> recorder, std::unique_ptr<std::istream> replay)
 {
     QApplication::setApplicationName(CZelvoraApp::ApplicationName());
     QApplication::setOrganizationName(CZelvoraApp::RegistryKey());
@@ -60,7 +62,7 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
     static CZelvoraApp* running = nullptr;
     CZelvoraApp zelvora(prompts, TraceForEnvironment());
     CSignalCloser closer([&zelvora] { zelvora.CloseFromOutside(); });
-    if (!zelvora.InitInstance(info, std::move(recorder), CTimingReport::ForEnvironment))
+    if (!zelvora.InitInstance(info, std::move(recorder), std::move(replay), CTimingReport::ForEnvironment))
         return 1;
     // Qt ends the process with exit() when the connection to the display
     // breaks; the profile is saved on that way out too.
@@ -122,11 +124,15 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    std::unique_ptr<std::istream> replay;
     if (!info.replayPath.isEmpty()) {
-        if (const auto problem = script::CheckScriptFile(info.replayPath.toStdString())) {
+        script::FileProblem cannotOpen;
+        const auto file = script::ScriptFile::Open(info.replayPath.toStdString(), &cannotOpen);
+        if (const auto problem = file ? file->Check() : std::optional(cannotOpen)) {
             std::fprintf(stderr, "zelvora: %s\n", problem->message.c_str());
             return problem->status;
         }
+        replay = file->Replay();
     }
 
     if (const QString missing = MissingDisplay(X11Check::Skip); !missing.isEmpty()) {
@@ -136,7 +142,7 @@ int main(int argc, char** argv)
     HoldQtMessages();
     QApplication application(argc, argv);
     ReleaseQtMessages();
-    const int status = Play(application, tuning, commandLine.info, std::move(recorder));
+    const int status = Play(application, tuning, commandLine.info, std::move(recorder), std::move(replay));
     BoundTeardown(status);
     return status;
 }

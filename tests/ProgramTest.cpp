@@ -1,0 +1,212 @@
+// The game and the simulator as programs, attacked through each channel
+// they take input from or give output to: scripts and recordings, the files
+// they write, the profile, documents, and the limits they start under. Each
+// case runs a shell snippet in a folder of its own, which is also its home,
+// configuration and runtime folder, and the game under Qt's offscreen
+// platform unless the case starts a display of its own.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// What every snippet can use besides $GAME and $SIM.
+constexpr const char* kPrelude = R"sh(
+set -u
+export HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" XDG_RUNTIME_DIR="$PWD/runtime" QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS ZELVORA_TRACE
+mkdir -p -m 700 runtime
+PROFILE="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Zelvora.ini"
+# A name that would retitle the terminal and clear it.
+ESCAPES=$(printf '\033]0;OWNED\007\033[2J')
+: >doc.zel
+# Holds until the shell condition is true, for 20 seconds at most.
+wait_until() {
+    n=0
+    until eval "$1"; do
+        n=$((n + 1))
+        [ "$n" -lt 400 ] || { echo "this never came: $1" >&2; return 1; }
+        sleep 0.05
+    done
+}
+# What the snippet started in the background ends with it, whatever
+# becomes of the snippet.
+STARTED=
+started() { STARTED="$STARTED $1"; }
+trap 'for pid in $STARTED; do kill -KILL "$pid" 2>/dev/null; done' EXIT
+# The game in the background, its messages in game.log. It plays once its
+# first step has traced the enemies it made.
+start_game() { ZELVORA_TRACE=1 "$GAME" "$@" 2>game.log & GAME_PID=$!; started $GAME_PID; }
+playing() { wait_until 'grep -q "new enemy!" game.log'; }
+# The game's status once it has ended, within SECONDS; 124 when it has not.
+finish_within() {
+    n=0
+    while kill -0 "$GAME_PID" 2>/dev/null; do
+        n=$((n + 1))
+        if [ "$n" -ge $(($1 * 20)) ]; then
+            kill -9 "$GAME_PID"
+            wait "$GAME_PID"
+            echo "the game had not ended $1 s later" >&2
+            return 124
+        fi
+        sleep 0.05
+    done
+    wait "$GAME_PID"
+}
+stop_game() { kill -TERM "$GAME_PID"; finish_within 10; }
+)sh";
+
+struct ProgramCase {
+    const char* name;
+    const char* shell;       // its exit status is the program's
+    int status;
+    const char* messagePart; // in what the programs said on standard error
+    const char* afterwards = "true";
+    // Runs as a user other than root too: root passes checks that the
+    // case is about, or the limit it sets does not bind root.
+    bool asUser = false;
+    // AddressSanitizer reserves terabytes of address space, more than any
+    // `ulimit -v` allows.
+    bool unsanitizedOnly = false;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string RunShell(const std::string& command, int* status)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string output;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int result = pclose(pipe);
+    *status = WIFEXITED(result) ? WEXITSTATUS(result) : 128 + WTERMSIG(result);
+    return output;
+}
+
+// A snippet's text as one word of `sh -c`.
+std::string ShellWord(const std::string& text)
+{
+    std::string word = "'";
+    for (const char c : text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+bool HoldsControlBytes(const std::string& text)
+{
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' && c != '\r') || c == 0x7F)
+            return true;
+    return false;
+}
+
+class Program : public testing::TestWithParam<ProgramCase> {
+protected:
+    void RunCase(bool asUser)
+    {
+        const ProgramCase& c = GetParam();
+        char folder[] = "/tmp/zelvora-program-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        std::string run = "cd " + std::string(folder) + " && ";
+        if (asUser) {
+            // nobody, as root gives its rights away in a child.
+            ASSERT_EQ(std::system((std::string("chown 65534:65534 ") + folder).c_str()), 0);
+            run += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        }
+        const std::string snippet = std::string(kPrelude) + "GAME=" ZELVORA_GAME "\nSIM=" ZELVORA_SIM "\n" + c.shell;
+        int status = -1;
+        std::string said = RunShell(run + "timeout 300 sh -c " + ShellWord(snippet) + " 2>&1 >/dev/null", &status);
+        said += ReadFile(std::string(folder) + "/game.log");
+        EXPECT_EQ(status, c.status) << said;
+        EXPECT_NE(said.find(c.messagePart), std::string::npos) << said;
+        EXPECT_FALSE(HoldsControlBytes(said)) << "a message carried a control byte to the terminal:\n" << said;
+        int checked = -1;
+        const std::string listing = RunShell("cd " + std::string(folder) + " && " + kPrelude + "\nSIM=" ZELVORA_SIM "\n{ " +
+                                            c.afterwards + " ; } 2>&1 || { ls -laR; exit 1; }",
+                                        &checked);
+        EXPECT_EQ(checked, 0) << c.afterwards << '\n' << listing;
+        int removed = -1;
+        RunShell(std::string("chmod -R u+rwx ") + folder + " ; rm -rf " + folder, &removed);
+    }
+};
+
+TEST_P(Program, EndsWithItsStatusAClearMessageAndNothingLost)
+{
+    if (GetParam().unsanitizedOnly && ZELVORA_SANITIZED)
+        GTEST_SKIP() << "the sanitizers' shadow memory takes more address space than the limit allows";
+    {
+        SCOPED_TRACE("as " + std::string(geteuid() == 0 ? "root" : "this user"));
+        RunCase(false);
+    }
+    if (GetParam().asUser && geteuid() == 0) {
+        SCOPED_TRACE("as nobody");
+        RunCase(true);
+    }
+}
+
+std::string CaseName(const testing::TestParamInfo<ProgramCase>& info)
+{
+    return info.param.name;
+}
+
+// Scripts and recordings: the files and streams the programs read a game
+// from.
+INSTANTIATE_TEST_SUITE_P(
+    ScriptsAndRecordings, Program,
+    testing::Values(
+        ProgramCase{"simulatorScriptIsAFolder", "mkdir folder && $SIM folder", 1,
+                    "cannot read the script 'folder': Is a directory"},
+        ProgramCase{"simulatorScriptCannotBeRead", "$SIM /proc/self/mem", 1,
+                    "cannot read the script '/proc/self/mem': Input/output error"},
+        ProgramCase{"simulatorStandardInputIsAFolder", "mkdir folder && $SIM <folder", 1,
+                    "cannot read the script '<stdin>': Is a directory"},
+        ProgramCase{"replayIsAFolder", "mkdir folder && $GAME --replay folder", 1,
+                    "cannot replay 'folder': it is a folder"},
+        ProgramCase{"replayCannotBeRead", "$GAME --replay /proc/self/mem", 1,
+                    "cannot read the script '/proc/self/mem': Input/output error"},
+        ProgramCase{"replayFromAPipeIsRefused", "printf 'step\\n' | $GAME --replay /dev/stdin", 1,
+                    "cannot replay '/dev/stdin': it is not a regular file"},
+        ProgramCase{"replayFromAFifoIsRefusedWithoutWaitingForAWriter",
+                    "mkfifo script && $GAME --replay script", 1, "cannot replay 'script': it is not a regular file"},
+        // After its first step the replay holds 300,000 paints, which the
+        // window spreads over its ticks. Once the game has spent a tenth of
+        // a second of processor time on them, SIGTERM still ends it.
+        ProgramCase{"aFloodOfPaintsKeepsTheWindowsPace",
+                    "{ printf 'clock 5\\nstep\\n'; yes paint | head -n 300000; printf 'step\\n'; } >flood.zrec && "
+                    "start_game --replay flood.zrec && playing && "
+                    "spent() { awk '{ print $14 + $15 }' /proc/$GAME_PID/stat; } && before=$(spent) && "
+                    "wait_until '[ $(spent) -ge $((before + 10)) ]' && stop_game",
+                    0, ""},
+        ProgramCase{"aGameRecordedBefore1970Replays",
+                    "ZELVORA_TRACE=1 env ASAN_OPTIONS=verify_asan_link_order=0 FAKETIME='@1969-12-31 23:59:00' "
+                    "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \"$GAME\" --record game.zrec "
+                    "2>game.log & GAME_PID=$! && started $GAME_PID && wait_until 'grep -q \"^state 2 \" game.zrec' && stop_game",
+                    0, "", "grep -q '^clock -' game.zrec && $SIM --check game.zrec"},
+        ProgramCase{"aSimulatorScriptNameIsEscaped", "$SIM \"/nonexistent/$ESCAPES\"", 1,
+                    "cannot open the script '/nonexistent/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"},
+        ProgramCase{"aReplayNameIsEscaped", "$GAME --replay \"/nonexistent/$ESCAPES\"", 1,
+                    "cannot replay '/nonexistent/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"}),
+    CaseName);
+
+} // namespace
