@@ -59,7 +59,8 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<Q
     const QCommandLineOption record(
         QStringLiteral("record"),
         QStringLiteral("Record the game as it is played to <file>, a script that zelvora-sim and --replay play "
-                       "back exactly. An existing file is kept unless --overwrite is given too."),
+                       "back exactly. An existing file is kept unless --overwrite is given too; a FIFO needs its "
+                       "reader first."),
         QStringLiteral("file"));
     const QCommandLineOption overwrite(QStringLiteral("overwrite"),
                                        QStringLiteral("Let --record replace an existing file."));

@@ -96,8 +96,8 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine, std::unique_
     }
     // Showing the window can wait on the display long enough for a tick to
     // come: the game's first step is the replay's, or recorded, already.
-    if (recorder)
-        StartRecording(std::move(recorder));
+    if (recorder && !StartRecording(std::move(recorder), commandLine.recordPath))
+        return false;
     if (replay)
         StartReplay(std::move(replay), commandLine.replayPath);
     if (viewMade)
@@ -124,8 +124,14 @@ bool CZelvoraApp::ExitInstance()
     return false;
 }
 
-void CZelvoraApp::StartRecording(std::unique_ptr<script::Recorder> recorder)
+bool CZelvoraApp::StartRecording(std::unique_ptr<script::Recorder> recorder, const QByteArray& path)
 {
+    std::string error;
+    if (!recorder->Start(&error)) {
+        std::fprintf(stderr, "zelvora: cannot record to '%s': %s\n", Printable(path.toStdString()).c_str(),
+                     error.c_str());
+        return false;
+    }
     recorder->OnStopped([this](const std::string& reason) {
         std::fprintf(stderr, "zelvora: the recording stopped: %s\n", reason.c_str());
         m_mainFrame->SetStatusNote(
@@ -134,6 +140,7 @@ void CZelvoraApp::StartRecording(std::unique_ptr<script::Recorder> recorder)
                 .arg(QString::fromLocal8Bit(reason.c_str())));
     });
     m_mainFrame->View()->Session().StartRecording(std::move(recorder));
+    return true;
 }
 
 void CZelvoraApp::StartReplay(std::unique_ptr<std::istream> script, const QByteArray& path)

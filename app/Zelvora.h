@@ -48,9 +48,11 @@ public:
     // error and costs nothing else.
     bool ExitInstance();
 
-    // From now on everything that reaches the game is written to
-    // `recorder`; a recording that stops is reported in the status bar.
-    void StartRecording(std::unique_ptr<script::Recorder> recorder);
+    // Starts `recorder`, made for `path`: from now on everything that
+    // reaches the game is written to it, and a recording that stops is
+    // reported in the status bar. False, reported on standard error, when
+    // the recording cannot start.
+    bool StartRecording(std::unique_ptr<script::Recorder> recorder, const QByteArray& path);
     // Plays `script`, read from `path`, in the pointer's place, then the
     // game goes on live; the status bar tells of it.
     void StartReplay(std::unique_ptr<std::istream> script, const QByteArray& path);

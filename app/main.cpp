@@ -11,6 +11,8 @@
 #include "desktop/StartupTuning.h"
 #include "desktop/TableTranslator.h"
 #include "desktop/Timing.h"
+#include "platform/Printable.h"
+#include "platform/ProcessSetup.h"
 #include "platform/Trace.h"
 #include "replay/Recorder.h"
 #include "replay/ScriptFile.h"
@@ -96,6 +98,12 @@ void BoundTeardown(int status)
 
 int main(int argc, char** argv)
 {
+    // Before any file is opened: a closed standard stream would be taken by
+    // the first file opened, and the game's messages written into it.
+    if (!process::OpenMissingStandardStreams())
+        return 1;
+    process::MakeWriteFailuresErrors();
+
     const auto productLine = [] {
         QString error;
         const auto resources = tables::Load(&error);
@@ -112,7 +120,8 @@ int main(int argc, char** argv)
     CStartupTuning tuning;
 
     // Both are settled before the window opens: a recording that cannot be
-    // made, or a replay that cannot be played, ends the start at once.
+    // made, or a replay that cannot be played, ends the start at once. The
+    // recording's file goes again if the start fails after this.
     std::unique_ptr<script::Recorder> recorder;
     const CCommandLineInfo& info = commandLine.info;
     if (!info.recordPath.isEmpty()) {
@@ -120,7 +129,8 @@ int main(int argc, char** argv)
         recorder = script::Recorder::Create(info.recordPath.toStdString(), info.overwriteRecording,
                                             "Zelvora " ZELVORA_VERSION, &error);
         if (!recorder) {
-            std::fprintf(stderr, "zelvora: cannot record to '%s': %s\n", info.recordPath.constData(), error.c_str());
+            std::fprintf(stderr, "zelvora: cannot record to '%s': %s\n",
+                         Printable(info.recordPath.toStdString()).c_str(), error.c_str());
             return 1;
         }
     }
@@ -139,7 +149,7 @@ int main(int argc, char** argv)
         ExplainMissingDisplay(missing);
         return 1;
     }
-    HoldQtMessages();
+    HoldQtMessages([&recorder] { recorder.reset(); });
     QApplication application(argc, argv);
     ReleaseQtMessages();
     const int status = Play(application, tuning, commandLine.info, std::move(recorder), std::move(replay));

@@ -86,6 +86,7 @@ struct HeldMessage {
 
 QtMessageHandler qtHandler = nullptr;
 std::vector<HeldMessage> held;
+std::function<void()> beforeGivingUp;
 
 void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
@@ -95,6 +96,8 @@ void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QStr
     }
     if (const QString missing = MissingDisplay(X11Check::Connect); !missing.isEmpty()) {
         ExplainMissingDisplay(missing);
+        if (beforeGivingUp)
+            beforeGivingUp();
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -106,8 +109,9 @@ void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QStr
 
 } // namespace
 
-void HoldQtMessages()
+void HoldQtMessages(std::function<void()> whenGivingUp)
 {
+    beforeGivingUp = std::move(whenGivingUp);
     qtHandler = qInstallMessageHandler(&HoldOrExplain);
 }
 
@@ -123,4 +127,5 @@ void ReleaseQtMessages()
     }
     held.clear();
     qtHandler = nullptr;
+    beforeGivingUp = {};
 }

@@ -209,4 +209,48 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot replay '/nonexistent/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"}),
     CaseName);
 
+// Outputs: the recording, the frames and the standard streams.
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Program,
+    testing::Values(
+        ProgramCase{"aFileSizeLimitStopsTheRecordingAtItsLastWholeLine",
+                    "(ulimit -f 1; ZELVORA_TRACE=1 exec \"$GAME\" --record game.zrec doc.zel 2>game.log) & "
+                    "GAME_PID=$! && started $GAME_PID && wait_until 'grep -q \"recording stopped\" game.log' && stop_game",
+                    0, "the recording stopped: File too large",
+                    "[ \"$(tail -c 1 game.zrec | od -An -c | tr -d ' ')\" = '\\n' ] && $SIM --check game.zrec && "
+                    "grep -q doc.zel \"$PROFILE\""},
+        // The shell holds the FIFO open for reading while the game starts,
+        // then lets go; the game does not inherit it.
+        ProgramCase{"aFifoWhoseReaderGoesAwayStopsTheRecording",
+                    "mkfifo fifo && exec 3<>fifo && start_game --record fifo --overwrite doc.zel 3<&- && playing && "
+                    "exec 3<&- && wait_until 'grep -q \"recording stopped\" game.log' && stop_game",
+                    0, "the recording stopped: the program reading it has gone", "grep -q doc.zel \"$PROFILE\""},
+        ProgramCase{"aFifoWithoutAReaderIsRefusedAtOnce", "mkfifo fifo && $GAME --record fifo --overwrite", 1,
+                    "cannot record to 'fifo': it is a FIFO that no program reads from"},
+        ProgramCase{"aClosedStandardErrorKeepsMessagesOutOfTheRecording",
+                    "ZELVORA_TRACE=1 \"$GAME\" --record game.zrec doc.zel 2>&- & GAME_PID=$! && started $GAME_PID && "
+                    "wait_until 'grep -q \"^state 2 \" game.zrec' && "
+                    "[ \"$(readlink /proc/$GAME_PID/fd/2)\" = /dev/null ] && stop_game",
+                    0, "", "! grep -q 'enemy' game.zrec && $SIM --check game.zrec"},
+        ProgramCase{"aClosedStandardOutputKeepsStatesOutOfTheFrames",
+                    "printf 'step 2\\n' | $SIM --frames frames >&-", 0, "",
+                    "[ \"$(head -c 4 frames/frame-00002.png | od -An -c | tr -d ' ')\" = '211PNG' ]"},
+        ProgramCase{"aStartWithoutADisplayLeavesNoRecording", "env -u QT_QPA_PLATFORM $GAME --record game.zrec", 1,
+                    "no display", "[ ! -e game.zrec ]"},
+        ProgramCase{"aStartWithAnUnreachableDisplayLeavesNoRecording",
+                    "env -u QT_QPA_PLATFORM DISPLAY=:9999 $GAME --record game.zrec", 1,
+                    "cannot connect to the X display ':9999'", "[ ! -e game.zrec ]"},
+        ProgramCase{"aStartWithADocumentThatCannotBeOpenedLeavesNoRecording",
+                    "start_game --record game.zrec /nonexistent/doc.zel && "
+                    "wait_until 'grep -q \"No such file\" game.log' && stop_game",
+                    1, "zelvora: /nonexistent/doc.zel: No such file", "[ ! -e game.zrec ]"},
+        ProgramCase{"aFailedStartKeepsTheRecordingItWouldOverwrite",
+                    "echo mine >game.zrec && env -u QT_QPA_PLATFORM $GAME --record game.zrec --overwrite", 1,
+                    "no display", "[ \"$(cat game.zrec)\" = mine ]"},
+        ProgramCase{"aRecordingNameIsEscaped", "$GAME --record \"/nonexistent/$ESCAPES\"", 1,
+                    "cannot record to '/nonexistent/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"},
+        ProgramCase{"aFrameFolderNameIsEscaped", "printf 'step\\n' | $SIM --frames \"/proc/$ESCAPES\"", 1,
+                    "cannot create the frame folder '/proc/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"}),
+    CaseName);
+
 } // namespace

@@ -56,6 +56,7 @@ protected:
         std::string error;
         auto recorder = script::Recorder::Create(PathOf(name), false, "Zelvora 1.0.0.1", &error);
         EXPECT_NE(recorder, nullptr) << error;
+        EXPECT_TRUE(recorder && recorder->Start(&error)) << error;
         return recorder;
     }
     std::string PathOf(const char* name) const { return std::string(m_folder) + '/' + name; }

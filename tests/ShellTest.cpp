@@ -375,7 +375,7 @@ TEST_F(ShellTest, ARecordingWritesOnlyThePaintsNoStepCaused)
     std::string error;
     auto recorder = script::Recorder::Create(path, false, "Zelvora 1.0.0.1", &error);
     ASSERT_NE(recorder, nullptr) << error;
-    m_app->StartRecording(std::move(recorder));
+    ASSERT_TRUE(m_app->StartRecording(std::move(recorder), QByteArray::fromStdString(path)));
     Tick();
     Tick();
     View()->repaint();
@@ -1364,7 +1364,7 @@ TEST_F(ShellTest, ADialogOrMenuClosingOverTheViewPaintsItOnce)
     std::string error;
     auto recorder = script::Recorder::Create(path, false, "Zelvora 1.0.0.1", &error);
     ASSERT_NE(recorder, nullptr) << error;
-    m_app->StartRecording(std::move(recorder));
+    ASSERT_TRUE(m_app->StartRecording(std::move(recorder), QByteArray::fromStdString(path)));
 
     const auto closes = [this](const char* what, const std::function<void()>& openAndClose) {
         SCOPED_TRACE(what);

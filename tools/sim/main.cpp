@@ -53,7 +53,9 @@ After each step one JSON object is printed on a line:
   --quiet       with --check, say nothing when the script checks out
   --frames DIR  also write the frame the game view shows after each step to
                 DIR/frame-00001.png, frame-00002.png, ... (DIR is made, for
-                its owner only, where it is missing)
+                its owner only, where it is missing); past frame-99999.png a
+                letter tells the number's length, so that the names sort in
+                order: frame-a100000.png, ..., frame-b1000000.png, ...
   --frames -    write the frames as raw 800x600 RGB to standard output
                 instead of the state lines, for a video encoder
   --help        show this text
