@@ -30,9 +30,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
+
+// What the game needs of the system to start at all: Qt, GLib and
+// fontconfig end the program without a word (a trap, an abort, a crash on a
+// helper thread) when they run out of descriptors or address space. The
+// game holds some 12 descriptors as it plays, a file dialog a few more. Its
+// libraries, fonts, thread stacks and heaps map some 360 MB under X11 and
+// 520 MB under Wayland, Mesa's EGL loader among them; under `ulimit -v` it
+// was seen to fail in every way up to 250 MB under X11 and at 400 MB under
+// Wayland, and to run at every limit tried from 420 MB up.
+constexpr process::ResourceNeeds kResourceNeeds{64, 512ull << 20};
 
 void WriteText(FILE* stream, const QString& text)
 {
@@ -57,6 +68,10 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
     InstallTranslations(application);
     tuning.TuneApplication();
+    // The menus stay in the window, where its fixed layout has them. Asked
+    // for a global menu, Qt would first wait, without end, for a D-Bus
+    // thread that a process short of memory could not start.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 
     const CFocusKeeper focusKeeper;
     const CDialogCaptions dialogCaptions;
@@ -88,10 +103,14 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
 // seconds ends the process, with the game's own status.
 void BoundTeardown(int status)
 {
-    std::thread([status] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        std::_Exit(status);
-    }).detach();
+    try {
+        std::thread([status] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            std::_Exit(status);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the teardown goes unwatched, as it went before.
+    }
 }
 
 } // namespace
@@ -103,6 +122,7 @@ int main(int argc, char** argv)
     if (!process::OpenMissingStandardStreams())
         return 1;
     process::MakeWriteFailuresErrors();
+    process::ReportUncaughtExceptions("zelvora");
 
     const auto productLine = [] {
         QString error;
@@ -116,6 +136,10 @@ int main(int argc, char** argv)
         WriteText(stdout, commandLine.standardOutput);
         WriteText(stderr, commandLine.standardError);
         return commandLine.exitStatus;
+    }
+    if (const auto shortfall = process::ShortOfResources(kResourceNeeds)) {
+        std::fprintf(stderr, "zelvora: cannot start: %s\n", shortfall->c_str());
+        return 1;
     }
     CStartupTuning tuning;
 

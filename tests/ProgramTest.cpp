@@ -253,4 +253,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot create the frame folder '/proc/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"}),
     CaseName);
 
+// The limits a game starts under, and a platform Qt does not have.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, Program,
+    testing::Values(
+        ProgramCase{"tooFewDescriptors", "ulimit -n 8 && $GAME doc.zel", 1,
+                    "cannot start: only 8 files may be open at once (ulimit -n), and the game needs 64"},
+        ProgramCase{"tooLittleAddressSpace",
+                    "for megabytes in 120 150 170 200 245 400; do (ulimit -v $((megabytes * 1024)) && "
+                    "exec \"$GAME\" doc.zel); status=$?; [ $status = 1 ] || exit $status; done; exit $status",
+                    1, "MB of address space is allowed (ulimit -v), and the game needs 512 MB", "true", false, true},
+        ProgramCase{"enoughAddressSpacePlays",
+                    "ulimit -v $((600 * 1024)) && start_game doc.zel && playing && stop_game", 0, "",
+                    "grep -q '^File1=.*/doc.zel$' \"$PROFILE\"", false, true},
+        // No thread to be had: every helper the start would run aside is
+        // done without, and nothing waits for one that never started.
+        ProgramCase{"noThreadToBeHad",
+                    "ASAN_OPTIONS=detect_leaks=0 ZELVORA_TRACE=1 prlimit --nproc=1 \"$GAME\" doc.zel 2>game.log & "
+                    "GAME_PID=$! && started $GAME_PID && playing && stop_game",
+                    0, "", "grep -q '^File1=.*/doc.zel$' \"$PROFILE\"", true},
+        ProgramCase{"aPlatformQtDoesNotHave", "QT_QPA_PLATFORM=bogus $GAME", 1,
+                    "cannot show the game window: Qt has no display platform 'bogus' (QT_QPA_PLATFORM); it has "}),
+    CaseName);
+
 } // namespace
