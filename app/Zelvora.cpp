@@ -16,6 +16,12 @@
 
 namespace {
 
+// A path as a message on standard error may show it.
+std::string Shown(const QString& path)
+{
+    return Printable(QFile::encodeName(path).toStdString());
+}
+
 // While it lives a dialog may be up; when it goes, the main window has the
 // keyboard again, so the accelerators work at once. Without a window
 // manager nobody else would give the focus back.
@@ -71,9 +77,7 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine, std::unique_
         return false;
     }
 
-    m_profilePath = QSettings(QSettings::IniFormat, QSettings::UserScope, RegistryKey(),
-                              m_resources->String(AFX_IDS_APP_TITLE))
-                        .fileName();
+    m_profilePath = CRecentFileList::ProfilePath(RegistryKey(), m_resources->String(AFX_IDS_APP_TITLE));
     m_recentFiles.ReadList(m_profilePath);
 
     m_document = std::make_unique<CZelvoraDoc>();
@@ -109,18 +113,20 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine, std::unique_
 
 bool CZelvoraApp::ExitInstance()
 {
+    const std::lock_guard exiting(m_exitMutex);
     if (m_profilePath.isEmpty() || m_exited)
         return true;
     m_exited = true;
     using Outcome = CRecentFileList::SaveReport::Outcome;
     const CRecentFileList::SaveReport report = m_recentFiles.Save(m_profilePath);
     if (report.outcome == Outcome::DamagedKeptAndWritten)
-        std::fprintf(stderr, "zelvora: the profile %s could not be read whole; it is kept as %s, and a new one "
-                     "holds the recent-file list\n", qPrintable(m_profilePath), qPrintable(report.keptAs));
+        std::fprintf(stderr, "zelvora: the profile %s could not be read whole (%s); it is kept as %s, and a new "
+                     "one holds the recent-file list\n", Shown(m_profilePath).c_str(), qPrintable(report.damage),
+                     Shown(report.keptAs).c_str());
     if (report.outcome != Outcome::Failed)
         return true;
     std::fprintf(stderr, "zelvora: the recent-file list could not be saved to %s (%s); the profile is as it was\n",
-                 qPrintable(m_profilePath), qPrintable(report.reason));
+                 Shown(m_profilePath).c_str(), Shown(report.reason).c_str());
     return false;
 }
 

@@ -8,12 +8,12 @@
 #include "profile/RecentFileList.h"
 #include "res/ResourceTables.h"
 
-#include <QSettings>
 
 #include <functional>
 #include <istream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class CMainFrame;
@@ -43,9 +43,10 @@ public:
     bool InitInstance(const CCommandLineInfo& commandLine, std::unique_ptr<script::Recorder> recorder = nullptr,
                       std::unique_ptr<std::istream> replay = nullptr,
                       const std::function<void(CZelvoraView*)>& viewMade = {});
-    // Saves the recent-file list to the profile, once, however often it is
-    // called. A profile that cannot be written is reported on standard
-    // error and costs nothing else.
+    // Saves the recent-file list to the profile, once, however often and
+    // from whichever thread it is called (Qt may end the process from its
+    // display thread). A profile that cannot be written is reported on
+    // standard error and costs nothing else.
     bool ExitInstance();
 
     // Starts `recorder`, made for `path`: from now on everything that
@@ -90,6 +91,7 @@ private:
     trace::Sink m_trace;
     std::optional<tables::ResourceSet> m_resources;
     QString m_profilePath;
+    std::mutex m_exitMutex;
     bool m_exited = false;
     CRecentFileList m_recentFiles{kRecentFileCount};
     std::unique_ptr<CZelvoraDoc> m_document;

@@ -6,6 +6,7 @@
 #include "Zelvora.h"
 #include "desktop/CaptionBar.h"
 #include "desktop/DisplayCheck.h"
+#include "desktop/DisplayLoss.h"
 #include "desktop/FocusKeeper.h"
 #include "desktop/SignalCloser.h"
 #include "desktop/StartupTuning.h"
@@ -81,8 +82,10 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
     CSignalCloser closer([&zelvora] { zelvora.CloseFromOutside(); });
     if (!zelvora.InitInstance(info, std::move(recorder), std::move(replay), CTimingReport::ForEnvironment))
         return 1;
-    // Qt ends the process with exit() when the connection to the display
-    // breaks; the profile is saved on that way out too.
+    // Qt ends the process when the connection to the display breaks, with
+    // exit() under X11 and _exit() under Wayland; the profile is saved on
+    // either way out.
+    const CDisplayLossWatch displayLoss([&zelvora] { zelvora.ExitInstance(); });
     running = &zelvora;
     std::atexit([] {
         if (running)

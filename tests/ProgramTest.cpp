@@ -253,6 +253,53 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot create the frame folder '/proc/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"}),
     CaseName);
 
+// The profile: the games' one shared file, and the display whose loss
+// ends a game.
+INSTANTIATE_TEST_SUITE_P(
+    Profile, Program,
+    testing::Values(
+        ProgramCase{"twoGamesEndedTogetherKeepBothAdditions",
+                    "for n in 1 2; do : >doc$n.zel; ZELVORA_TRACE=1 \"$GAME\" doc$n.zel 2>game$n.log & "
+                    "eval game$n=$! && started $!; done && wait_until 'grep -q \"new enemy!\" game1.log' && "
+                    "wait_until 'grep -q \"new enemy!\" game2.log' && kill -TERM $game1 $game2 && "
+                    "wait $game1 && wait $game2",
+                    0, "", "grep -q '^File1=.*/doc[12].zel$' \"$PROFILE\" && grep -q '^File2=.*/doc[12].zel$' \"$PROFILE\""},
+        ProgramCase{"fiveGamesEndedTogetherKeepTheFourLast",
+                    "for n in 1 2 3 4 5; do : >doc$n.zel; ZELVORA_TRACE=1 \"$GAME\" doc$n.zel 2>game$n.log & "
+                    "eval game$n=$! && started $!; done && for n in 1 2 3 4 5; do wait_until \"grep -q 'new enemy!' game$n.log\" "
+                    "|| exit 99; done && kill -TERM $game1 $game2 $game3 $game4 $game5 && "
+                    "wait $game1 && wait $game2 && wait $game3 && wait $game4 && wait $game5",
+                    0, "",
+                    "[ \"$(grep -c '^File[1-4]=.*/doc[1-5].zel$' \"$PROFILE\")\" = 4 ] && "
+                    "[ \"$(grep '^File' \"$PROFILE\" | cut -d= -f2 | sort -u | wc -l)\" = 4 ]"},
+        ProgramCase{"aLostWaylandDisplaySavesTheProfile",
+                    "export ASAN_OPTIONS=detect_leaks=0 && weston --backend=headless-backend.so "
+                    "--socket=zelvora-lost --use-pixman --width=1024 --height=768 --idle-time=0 >weston.log 2>&1 & "
+                    "compositor=$! && started $compositor && wait_until '[ -S \"$XDG_RUNTIME_DIR/zelvora-lost\" ]' && "
+                    "export WAYLAND_DISPLAY=zelvora-lost QT_QPA_PLATFORM=wayland && start_game doc.zel && playing && "
+                    "kill -KILL $compositor && finish_within 20",
+                    1, "The Wayland connection broke", "grep -q '^File1=.*/doc.zel$' \"$PROFILE\""},
+        ProgramCase{"aLostX11DisplaySavesTheProfile",
+                    "export ASAN_OPTIONS=detect_leaks=0 && Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "
+                    "3>display 2>xvfb.log & server=$! && started $server && wait_until '[ -s display ]' && "
+                    "export DISPLAY=:$(cat display) QT_QPA_PLATFORM=xcb && start_game doc.zel && playing && "
+                    "kill -KILL $server && finish_within 20",
+                    1, "X11 connection broke", "grep -q '^File1=.*/doc.zel$' \"$PROFILE\""},
+        ProgramCase{"aFifoInThePlaceOfTheProfileIsKeptAside",
+                    "mkdir -p \"$(dirname \"$PROFILE\")\" && mkfifo \"$PROFILE\" && start_game doc.zel && playing && "
+                    "stop_game",
+                    0, "could not be read whole (it is not a regular file); it is kept as",
+                    "[ -p \"$PROFILE\".damaged-* ] && grep -q '^File1=.*/doc.zel$' \"$PROFILE\""},
+        ProgramCase{"aFifoInThePlaceOfTheProfilesLockFileEndsTheGameAnyway",
+                    "mkdir -p \"$(dirname \"$PROFILE\")\" && mkfifo \"$PROFILE.lock\" && start_game doc.zel && "
+                    "playing && stop_game",
+                    0, "is not a regular file); the profile is as it was"},
+        ProgramCase{"aProfileFolderHeldLockedEndsTheGameAnyway",
+                    "mkdir -p \"$(dirname \"$PROFILE\")\" && exec 4<\"$(dirname \"$PROFILE\")\" && flock 4 && "
+                    "start_game doc.zel && playing && stop_game",
+                    0, "another program kept the profile's folder locked"}),
+    CaseName);
+
 // The limits a game starts under, and a platform Qt does not have.
 INSTANTIATE_TEST_SUITE_P(
     Limits, Program,

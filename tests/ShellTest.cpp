@@ -85,7 +85,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.filePath(QStringLiteral("config")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("config"))));
     }
 
     bool Start(const CCommandLineInfo& commandLine = {})
@@ -1135,7 +1135,7 @@ TEST_F(ShellTest, AProfileThatCannotBeWrittenIsReportedAndNothingElse)
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocker);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
     ASSERT_TRUE(Start());
     m_prompts.openAnswer = QFile::encodeName(blocker);
     m_app->OnCommand(ID_FILE_OPEN);

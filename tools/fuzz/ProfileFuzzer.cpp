@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CRecentFileList list(4);
     list.ReadList(path);
-    CRecentFileList::IsDamaged(path);
+    CRecentFileList::Damage(path);
     QStringList entries = list.Entries();
     if (entries.size() > 4 || entries.removeDuplicates() != 0 || entries.contains(QString()))
         std::abort();
