@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "platform/Printable.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QStringList>
@@ -84,8 +86,11 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<Q
         return outcome;
     };
     const QString usage = QStringLiteral("Try 'zelvora --help'.\n");
+    // The parser's message names the option as it was given.
     if (!parser.parse(arguments))
-        return exitWith(2, {}, QStringLiteral("zelvora: ") + parser.errorText() + QLatin1Char('\n') + usage);
+        return exitWith(2, {},
+                        QStringLiteral("zelvora: ") + QString::fromStdString(Printable(parser.errorText().toStdString())) +
+                            QLatin1Char('\n') + usage);
     if (parser.isSet(help)) {
         // The parser names the program after the application object, which
         // does not exist yet; the usage line names the command users type.

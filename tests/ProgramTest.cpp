@@ -300,6 +300,15 @@ INSTANTIATE_TEST_SUITE_P(
                     0, "another program kept the profile's folder locked"}),
     CaseName);
 
+// Documents named to the game, as the terminal shows their names.
+INSTANTIATE_TEST_SUITE_P(
+    Documents, Program,
+    testing::Values(ProgramCase{"aDocumentNameIsEscaped",
+                                "start_game \"/nonexistent/$ESCAPES\" && wait_until 'grep -q \"No such file\" game.log' && stop_game",
+                                1, "zelvora: /nonexistent/\\x1b]0;OWNED\\x07\\x1b[2J: No such file"},
+                    ProgramCase{"anOptionIsEscaped", "$GAME \"--$ESCAPES\"", 2, "\\x1b]0;OWNED\\x07\\x1b[2J"}),
+    CaseName);
+
 // The limits a game starts under, and a platform Qt does not have.
 INSTANTIATE_TEST_SUITE_P(
     Limits, Program,
