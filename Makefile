@@ -164,7 +164,7 @@ bench: build
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer:
 # what the tests run, without the benchmarks and tools they do not.
 SANITIZED_TARGETS := zelvora zelvora-sim zelvora-floor zelvora-frame-match zelvora_model_tests zelvora_tool_tests \
-	zelvora_shell_tests
+	zelvora_program_tests zelvora_shell_tests
 test-sanitize: test-deps
 	@cmake -S . -B build-sanitize -DZELVORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-sanitize -j $(JOBS) --target $(SANITIZED_TARGETS) -- --no-print-directory
