@@ -38,13 +38,17 @@ namespace {
 
 // What the game needs of the system to start at all: Qt, GLib and
 // fontconfig end the program without a word (a trap, an abort, a crash on a
-// helper thread) when they run out of descriptors or address space. The
-// game holds some 12 descriptors as it plays, a file dialog a few more. Its
-// libraries, fonts, thread stacks and heaps map some 360 MB under X11 and
-// 520 MB under Wayland, Mesa's EGL loader among them; under `ulimit -v` it
-// was seen to fail in every way up to 250 MB under X11 and at 400 MB under
-// Wayland, and to run at every limit tried from 420 MB up.
-constexpr process::ResourceNeeds kResourceNeeds{64, 512ull << 20};
+// helper thread), or wait without end, when they run out of descriptors,
+// address space or threads. The game holds some 12 descriptors as it plays,
+// a file dialog a few more. Its libraries, fonts, thread stacks and heaps
+// map some 360 MB under X11 and 520 MB under Wayland, Mesa's EGL loader
+// among them; under `ulimit -v` it was seen to fail in every way up to
+// 250 MB under X11 and at 400 MB under Wayland, and to run at every limit
+// tried from 420 MB up. At most six of its threads run at once: the main
+// one, the start's three helpers, Qt's display thread and its D-Bus
+// thread, which the accessibility bridge waits for without end when it
+// could not start.
+constexpr process::ResourceNeeds kResourceNeeds{64, 512ull << 20, 8};
 
 void WriteText(FILE* stream, const QString& text)
 {
@@ -69,10 +73,6 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
     InstallTranslations(application);
     tuning.TuneApplication();
-    // The menus stay in the window, where its fixed layout has them. Asked
-    // for a global menu, Qt would first wait, without end, for a D-Bus
-    // thread that a process short of memory could not start.
-    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 
     const CFocusKeeper focusKeeper;
     const CDialogCaptions dialogCaptions;

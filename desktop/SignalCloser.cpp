@@ -29,9 +29,13 @@ void WriteSignal(int number)
 }
 
 // The main loop did not act on the signal in time: it ends the program as
-// it would have without a handler.
+// it would have without a handler, and says so.
 void EndStuckProgram(int)
 {
+    static_assert(CSignalCloser::kSecondsToAct == 3, "the message names the seconds");
+    static constexpr char kMessage[] =
+        "zelvora: the game did not come to end as asked within 3 seconds; it ends without saving\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     const int number = s_waiting;
     struct sigaction action {};
     action.sa_handler = SIG_DFL;

@@ -1,15 +1,19 @@
 #include "ProcessSetup.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <sys/resource.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace process {
 namespace {
@@ -60,6 +64,33 @@ rlim_t RaisedTo(int resource, std::uint64_t needed)
     return limit.rlim_cur;
 }
 
+// How many of `count` threads could run at once, each started while the
+// ones before it still run.
+unsigned ThreadsStarted(unsigned count)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    std::vector<std::thread> threads;
+    try {
+        while (threads.size() < count)
+            threads.emplace_back([&] {
+                std::unique_lock lock(mutex);
+                released.wait(lock, [&done] { return done; });
+            });
+    } catch (const std::system_error&) {
+    }
+    const auto started = unsigned(threads.size());
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    released.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+    return started;
+}
+
 } // namespace
 
 bool OpenMissingStandardStreams()
@@ -98,6 +129,9 @@ std::optional<std::string> ShortOfResources(const ResourceNeeds& needs)
     if (const rlim_t bytes = RaisedTo(RLIMIT_AS, needs.addressSpaceBytes); bytes < needs.addressSpaceBytes)
         return "only " + std::to_string(bytes / kMegabyte) + " MB of address space is allowed (ulimit -v), and " +
                "the game needs " + std::to_string(needs.addressSpaceBytes / kMegabyte) + " MB";
+    if (const unsigned threads = ThreadsStarted(needs.threads); threads < needs.threads)
+        return "only " + std::to_string(threads) + " more threads may run (ulimit -u), and the game needs " +
+               std::to_string(needs.threads);
     return std::nullopt;
 }
 

@@ -29,11 +29,15 @@ void ReportUncaughtExceptions(const char* program);
 struct ResourceNeeds {
     std::uint64_t openFiles;
     std::uint64_t addressSpaceBytes;
+    // Threads running at the same time; the user's limit on processes,
+    // which counts threads, decides how many can be had.
+    unsigned threads;
 };
 
 // Raises every soft limit that falls short of `needs` as far as its hard
-// limit allows; what still falls short, in words for a message (naming the
-// ulimit option that sets it), or nothing.
+// limit allows, and starts the threads once to see that they can be had;
+// what still falls short, in words for a message (naming the ulimit option
+// that sets it), or nothing.
 std::optional<std::string> ShortOfResources(const ResourceNeeds& needs);
 
 } // namespace process

@@ -69,9 +69,9 @@ struct ProgramCase {
     int status;
     const char* messagePart; // in what the programs said on standard error
     const char* afterwards = "true";
-    // Runs as a user other than root too: root passes checks that the
-    // case is about, or the limit it sets does not bind root.
-    bool asUser = false;
+    // Who runs it besides root, and whether root does: root passes checks
+    // that a case is about, and some limits do not bind it.
+    enum class Users { RootOnly, AlsoAUser, OnlyAUser } users = Users::RootOnly;
     // AddressSanitizer reserves terabytes of address space, more than any
     // `ulimit -v` allows.
     bool unsanitizedOnly = false;
@@ -155,11 +155,13 @@ TEST_P(Program, EndsWithItsStatusAClearMessageAndNothingLost)
 {
     if (GetParam().unsanitizedOnly && ZELVORA_SANITIZED)
         GTEST_SKIP() << "the sanitizers' shadow memory takes more address space than the limit allows";
-    {
-        SCOPED_TRACE("as " + std::string(geteuid() == 0 ? "root" : "this user"));
+    const bool root = geteuid() == 0;
+    using Users = ProgramCase::Users;
+    if (!root || GetParam().users != Users::OnlyAUser) {
+        SCOPED_TRACE("as " + std::string(root ? "root" : "this user"));
         RunCase(false);
     }
-    if (GetParam().asUser && geteuid() == 0) {
+    if (root && GetParam().users != Users::RootOnly) {
         SCOPED_TRACE("as nobody");
         RunCase(true);
     }
@@ -318,16 +320,20 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"tooLittleAddressSpace",
                     "for megabytes in 120 150 170 200 245 400; do (ulimit -v $((megabytes * 1024)) && "
                     "exec \"$GAME\" doc.zel); status=$?; [ $status = 1 ] || exit $status; done; exit $status",
-                    1, "MB of address space is allowed (ulimit -v), and the game needs 512 MB", "true", false, true},
+                    1, "MB of address space is allowed (ulimit -v), and the game needs 512 MB", "true",
+                    ProgramCase::Users::RootOnly, true},
         ProgramCase{"enoughAddressSpacePlays",
                     "ulimit -v $((600 * 1024)) && start_game doc.zel && playing && stop_game", 0, "",
-                    "grep -q '^File1=.*/doc.zel$' \"$PROFILE\"", false, true},
-        // No thread to be had: every helper the start would run aside is
-        // done without, and nothing waits for one that never started.
-        ProgramCase{"noThreadToBeHad",
-                    "ASAN_OPTIONS=detect_leaks=0 ZELVORA_TRACE=1 prlimit --nproc=1 \"$GAME\" doc.zel 2>game.log & "
-                    "GAME_PID=$! && started $GAME_PID && playing && stop_game",
-                    0, "", "grep -q '^File1=.*/doc.zel$' \"$PROFILE\"", true},
+                    "grep -q '^File1=.*/doc.zel$' \"$PROFILE\"", ProgramCase::Users::RootOnly, true},
+        // No thread to be had, under X11: Qt's accessibility bridge would
+        // wait without end for its D-Bus thread, deaf to SIGTERM.
+        ProgramCase{"tooFewThreads",
+                    "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log & server=$! && "
+                    "started $server && wait_until '[ -s display ]' && export DISPLAY=:$(cat display) "
+                    "QT_QPA_PLATFORM=xcb && prlimit --nproc=1 \"$GAME\" doc.zel 2>game.log & GAME_PID=$! && "
+                    "started $GAME_PID && finish_within 20",
+                    1, "cannot start: only 0 more threads may run (ulimit -u), and the game needs 8", "true",
+                    ProgramCase::Users::OnlyAUser},
         ProgramCase{"aPlatformQtDoesNotHave", "QT_QPA_PLATFORM=bogus $GAME", 1,
                     "cannot show the game window: Qt has no display platform 'bogus' (QT_QPA_PLATFORM); it has "}),
     CaseName);
