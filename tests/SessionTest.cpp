@@ -299,16 +299,15 @@ TEST(Session, AReplayInTheWindowKeepsItsPaceBetweenSteps)
             ++ticks;
             if (window.Steps() == 2 && stateAfterTheReplay.empty())
                 stateAfterTheReplay = window.StateLine();
-            // The step's own paint, and the first frame, come on top.
-            EXPECT_LE(std::uint64_t(paints - before), CGameSession::kTickPace.paints + 2) << "tick " << ticks;
+            // No more than a display shows in a tick, 25; the step's own
+            // paint and the first frame come on top.
+            EXPECT_LE(paints - before, 25 + 2) << "tick " << ticks;
         }
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_EQ(ends.front().outcome, script::Player::Outcome::Ended);
         EXPECT_EQ(ends.front().steps, 2u);
-        const std::uint64_t pacedTicks =
-            std::max((c.paints + CGameSession::kTickPace.paints - 1) / CGameSession::kTickPace.paints,
-                     (c.lines + CGameSession::kTickPace.lines - 1) / CGameSession::kTickPace.lines);
-        EXPECT_GE(std::uint64_t(ticks), pacedTicks);
+        // At most 1024 lines a tick.
+        EXPECT_GE(std::uint64_t(ticks), std::max((c.paints + 24) / 25, (c.lines + 1023) / 1024));
         EXPECT_EQ(stateAfterTheReplay, unpaced.session.StateLine());
         // The live game took the tick the replay ended in.
         EXPECT_EQ(window.Steps(), 3u);
