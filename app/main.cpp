@@ -41,13 +41,13 @@ namespace {
 // helper thread), or wait without end, when they run out of descriptors,
 // address space or threads. The game holds some 12 descriptors as it plays,
 // a file dialog a few more. Its libraries, fonts, thread stacks and heaps
-// map some 360 MB under X11 and 520 MB under Wayland, Mesa's EGL loader
-// among them; under `ulimit -v` it was seen to fail in every way up to
-// 250 MB under X11 and at 400 MB under Wayland, and to run at every limit
-// tried from 420 MB up. At most six of its threads run at once: the main
-// one, the start's three helpers, Qt's display thread and its D-Bus
+// map at most some 300 MB under X11 and 500 MB under Wayland, Mesa's EGL
+// loader among them; under `ulimit -v` it was seen to fail in every way up
+// to 250 MB under X11 and at 400 MB under Wayland, and to run at every
+// limit tried from 420 MB up. At most four of its threads run at once: the
+// main one, fontconfig's reader at start, Qt's display thread and its D-Bus
 // thread, which the accessibility bridge waits for without end when it
-// could not start.
+// could not start; twice that leaves a margin.
 constexpr process::ResourceNeeds kResourceNeeds{64, 512ull << 20, 8};
 
 void WriteText(FILE* stream, const QString& text)

@@ -1,17 +1,15 @@
 #include "ProcessSetup.h"
 
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
-#include <mutex>
 #include <new>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -64,31 +62,41 @@ rlim_t RaisedTo(int resource, std::uint64_t needed)
     return limit.rlim_cur;
 }
 
+// A probe's thread: it waits until the pipe it reads is closed.
+void* WaitForRelease(void* release)
+{
+    char byte = 0;
+    while (::read(*static_cast<const int*>(release), &byte, 1) < 0 && errno == EINTR)
+        continue;
+    return nullptr;
+}
+
 // How many of `count` threads could run at once, each started while the
-// ones before it still run.
+// ones before it still run. They are raw threads on small stacks that touch
+// no heap: a thread that allocates gets a heap arena of its own, 64 MB of
+// address space that the process would keep for good.
 unsigned ThreadsStarted(unsigned count)
 {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool done = false;
-    std::vector<std::thread> threads;
-    try {
-        while (threads.size() < count)
-            threads.emplace_back([&] {
-                std::unique_lock lock(mutex);
-                released.wait(lock, [&done] { return done; });
-            });
-    } catch (const std::system_error&) {
+    int release[2];
+    if (::pipe2(release, O_CLOEXEC) != 0)
+        return 0;
+    pthread_attr_t small{};
+    ::pthread_attr_init(&small);
+    ::pthread_attr_setstacksize(&small, 64 * 1024);
+    std::vector<pthread_t> threads;
+    threads.reserve(count);
+    while (threads.size() < count) {
+        pthread_t thread{};
+        if (::pthread_create(&thread, &small, WaitForRelease, &release[0]) != 0)
+            break;
+        threads.push_back(thread);
     }
-    const auto started = unsigned(threads.size());
-    {
-        const std::lock_guard lock(mutex);
-        done = true;
-    }
-    released.notify_all();
-    for (std::thread& thread : threads)
-        thread.join();
-    return started;
+    ::pthread_attr_destroy(&small);
+    ::close(release[1]);
+    for (const pthread_t thread : threads)
+        ::pthread_join(thread, nullptr);
+    ::close(release[0]);
+    return unsigned(threads.size());
 }
 
 } // namespace
