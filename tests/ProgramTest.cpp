@@ -215,8 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Program,
     testing::Values(
+        // Without the trace, whose lines would fill the log up to the limit
+        // too and leave no room for the message.
         ProgramCase{"aFileSizeLimitStopsTheRecordingAtItsLastWholeLine",
-                    "(ulimit -f 1; ZELVORA_TRACE=1 exec \"$GAME\" --record game.zrec doc.zel 2>game.log) & "
+                    "(ulimit -f 1; exec \"$GAME\" --record game.zrec doc.zel 2>game.log) & "
                     "GAME_PID=$! && started $GAME_PID && wait_until 'grep -q \"recording stopped\" game.log' && stop_game",
                     0, "the recording stopped: File too large",
                     "[ \"$(tail -c 1 game.zrec | od -An -c | tr -d ' ')\" = '\\n' ] && $SIM --check game.zrec && "
