@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <chrono>
@@ -105,6 +106,20 @@ ProfileFile ReadProfileFile(const QString& path)
     return file;
 }
 
+// Whether Qt's settings parse `bytes` whole. They parse a section when one
+// of its keys is first asked for, keep what they parsed of a file by its
+// name while it seems unchanged, and tell of what they could not parse only
+// then: a copy of the bytes is parsed, every key asked for.
+bool QtParsesWhole(const QByteArray& bytes)
+{
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/zelvora-profile-XXXXXX.ini"));
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        return true; // nothing to tell by
+    QSettings parsed(copy.fileName(), QSettings::IniFormat);
+    parsed.allKeys();
+    return parsed.status() != QSettings::FormatError;
+}
+
 // Holds the profile's folder locked, with flock(), while a game reads the
 // profile, merges its additions and writes it: games that save at once (a
 // logout ends them all together) then take turns, and each reads what the
@@ -199,6 +214,10 @@ std::optional<QString> CRecentFileList::Damage(const QString& profilePath)
                                                  : !trimmed.contains(QLatin1Char('=')))
             return QStringLiteral("a line is neither a setting, a section nor a comment");
     }
+    // What Qt's settings cannot parse, a quote in a key among it, they leave
+    // out when they write the profile again.
+    if (!QtParsesWhole(file.bytes))
+        return QStringLiteral("Qt's settings cannot read all of it");
     return std::nullopt;
 }
 

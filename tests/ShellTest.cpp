@@ -1105,7 +1105,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "[Recent%20File%20List]\nFile1=/kept\n[Other]\nmine=1\n[Broken\nFile1=/x\n",
                                    {"/kept"}},
                     DamagedProfile{"junkAfterTheList", QByteArray("[Recent%20File%20List]\nFile1=/kept\n\x01\xff junk\n"),
-                                   {"/kept"}}),
+                                   {"/kept"}},
+                    DamagedProfile{"aQuoteInAKey", "[Recent%20File%20List]\nFile1=/kept\nodd\"=value\n", {"/kept"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, AProfileThatIsAFolderGivesAnEmptyListAndTheGameRuns)
