@@ -18,7 +18,8 @@ WEB_PACKAGES := emscripten
 # runs the package's own tests against it installed (xvfb-run needs xauth),
 # and the page with what its test drives it with.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libbenchmark-dev xvfb xauth xdotool imagemagick valgrind \
-	openbox weston wmctrl x11-utils qt6-svg-dev autopkgtest $(WEB_PACKAGES) chromium python3
+	openbox weston wmctrl x11-utils qt6-svg-dev autopkgtest $(WEB_PACKAGES) chromium python3 \
+	libfaketime
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_BUILD = cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
@@ -163,14 +164,16 @@ bench: build
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer:
 # what the tests run, without the benchmarks and tools they do not.
 SANITIZED_TARGETS := zelvora zelvora-sim zelvora-floor zelvora-frame-match zelvora_model_tests zelvora_tool_tests \
-	zelvora_shell_tests
+	zelvora_program_tests zelvora_shell_tests
 test-sanitize: test-deps
 	@cmake -S . -B build-sanitize -DZELVORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-sanitize -j $(JOBS) --target $(SANITIZED_TARGETS) -- --no-print-directory
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
-# libFuzzer on the script reader with replay and paint, on the BMP decoder
-# and on the profile reader: FUZZ_SECONDS in all, shared between them.
+# libFuzzer on the script file read, replayed at the window's pace and
+# painted, on the BMP and icon decoders and on the profile read and saved
+# with Qt's GUI types: FUZZ_SECONDS in all, shared between them. Real
+# recordings and a profile of every value type seed them.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := replay bmp profile
 fuzz: test-deps
@@ -178,9 +181,10 @@ fuzz: test-deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZELVORA_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS) $(addprefix --target zelvora-fuzz-,$(FUZZ_TARGETS))
 	mkdir -p build-fuzz/corpus/replay build-fuzz/corpus/bmp build-fuzz/corpus/profile
-	cp tools/demo.script build-fuzz/corpus/replay/
+	cp tools/demo.script tools/fuzz/seeds/replay/* build-fuzz/corpus/replay/
 	cp res/bitmaps/132*.bmp res/icons/*.ico build-fuzz/corpus/bmp/
 	printf '[Recent%%20File%%20List]\nFile1=/home/player/game.zel\n' >build-fuzz/corpus/profile/Zelvora.ini
+	cp tools/fuzz/seeds/profile/* build-fuzz/corpus/profile/
 	for target in $(FUZZ_TARGETS); do \
 		QT_QPA_PLATFORM=offscreen build-fuzz/tools/zelvora-fuzz-$$target -max_total_time=$$(($(FUZZ_SECONDS) / 3)) \
 			-max_len=8192 -rss_limit_mb=4096 build-fuzz/corpus/$$target || exit 1; \

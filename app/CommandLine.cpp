@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "platform/Printable.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QStringList>
@@ -59,14 +61,16 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<Q
     const QCommandLineOption record(
         QStringLiteral("record"),
         QStringLiteral("Record the game as it is played to <file>, a script that zelvora-sim and --replay play "
-                       "back exactly. An existing file is kept unless --overwrite is given too."),
+                       "back exactly. An existing file is kept unless --overwrite is given too; a FIFO needs its "
+                       "reader first."),
         QStringLiteral("file"));
     const QCommandLineOption overwrite(QStringLiteral("overwrite"),
                                        QStringLiteral("Let --record replace an existing file."));
     const QCommandLineOption replay(
         QStringLiteral("replay"),
         QStringLiteral("Play the recording or script <file> in the window, one step a tick, checking every "
-                       "recorded state; then the game goes on live."),
+                       "recorded state; then the game goes on live. <file> is a regular file, read once whole to "
+                       "check it before the window opens."),
         QStringLiteral("file"));
     for (const QCommandLineOption* option : {&help, &version, &record, &overwrite, &replay})
         parser.addOption(*option);
@@ -82,8 +86,11 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, const std::function<Q
         return outcome;
     };
     const QString usage = QStringLiteral("Try 'zelvora --help'.\n");
+    // The parser's message names the option as it was given.
     if (!parser.parse(arguments))
-        return exitWith(2, {}, QStringLiteral("zelvora: ") + parser.errorText() + QLatin1Char('\n') + usage);
+        return exitWith(2, {},
+                        QStringLiteral("zelvora: ") + QString::fromStdString(Printable(parser.errorText().toStdString())) +
+                            QLatin1Char('\n') + usage);
     if (parser.isSet(help)) {
         // The parser names the program after the application object, which
         // does not exist yet; the usage line names the command users type.

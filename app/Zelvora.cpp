@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "CommandIds.h"
 #include "MainFrm.h"
+#include "platform/Printable.h"
 #include "replay/State.h"
 #include "view/ZelvoraView.h"
 
@@ -10,13 +11,16 @@
 #include <QFile>
 #include <QPointer>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
 
 namespace {
+
+// A path as a message on standard error may show it.
+std::string Shown(const QString& path)
+{
+    return Printable(QFile::encodeName(path).toStdString());
+}
 
 // While it lives a dialog may be up; when it goes, the main window has the
 // keyboard again, so the accelerators work at once. Without a window
@@ -60,6 +64,7 @@ QString CZelvoraApp::Caption() const
 }
 
 bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine, std::unique_ptr<script::Recorder> recorder,
+                               std::unique_ptr<std::istream> replay,
                                const std::function<void(CZelvoraView*)>& viewMade)
 {
     QString error;
@@ -72,9 +77,7 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine, std::unique_
         return false;
     }
 
-    m_profilePath = QSettings(QSettings::IniFormat, QSettings::UserScope, RegistryKey(),
-                              m_resources->String(AFX_IDS_APP_TITLE))
-                        .fileName();
+    m_profilePath = CRecentFileList::ProfilePath(RegistryKey(), m_resources->String(AFX_IDS_APP_TITLE));
     m_recentFiles.ReadList(m_profilePath);
 
     m_document = std::make_unique<CZelvoraDoc>();
@@ -97,10 +100,10 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine, std::unique_
     }
     // Showing the window can wait on the display long enough for a tick to
     // come: the game's first step is the replay's, or recorded, already.
-    if (recorder)
-        StartRecording(std::move(recorder));
-    if (!commandLine.replayPath.isEmpty() && !StartReplay(commandLine.replayPath))
+    if (recorder && !StartRecording(std::move(recorder), commandLine.recordPath))
         return false;
+    if (replay)
+        StartReplay(std::move(replay), commandLine.replayPath);
     if (viewMade)
         viewMade(m_mainFrame->View());
     m_mainFrame->View()->OnInitialUpdate();
@@ -110,23 +113,31 @@ bool CZelvoraApp::InitInstance(const CCommandLineInfo& commandLine, std::unique_
 
 bool CZelvoraApp::ExitInstance()
 {
+    const std::lock_guard exiting(m_exitMutex);
     if (m_profilePath.isEmpty() || m_exited)
         return true;
     m_exited = true;
     using Outcome = CRecentFileList::SaveReport::Outcome;
     const CRecentFileList::SaveReport report = m_recentFiles.Save(m_profilePath);
     if (report.outcome == Outcome::DamagedKeptAndWritten)
-        std::fprintf(stderr, "zelvora: the profile %s could not be read whole; it is kept as %s, and a new one "
-                     "holds the recent-file list\n", qPrintable(m_profilePath), qPrintable(report.keptAs));
+        std::fprintf(stderr, "zelvora: the profile %s could not be read whole (%s); it is kept as %s, and a new "
+                     "one holds the recent-file list\n", Shown(m_profilePath).c_str(), qPrintable(report.damage),
+                     Shown(report.keptAs).c_str());
     if (report.outcome != Outcome::Failed)
         return true;
     std::fprintf(stderr, "zelvora: the recent-file list could not be saved to %s (%s); the profile is as it was\n",
-                 qPrintable(m_profilePath), qPrintable(report.reason));
+                 Shown(m_profilePath).c_str(), Shown(report.reason).c_str());
     return false;
 }
 
-void CZelvoraApp::StartRecording(std::unique_ptr<script::Recorder> recorder)
+bool CZelvoraApp::StartRecording(std::unique_ptr<script::Recorder> recorder, const QByteArray& path)
 {
+    std::string error;
+    if (!recorder->Start(&error)) {
+        std::fprintf(stderr, "zelvora: cannot record to '%s': %s\n", Printable(path.toStdString()).c_str(),
+                     error.c_str());
+        return false;
+    }
     recorder->OnStopped([this](const std::string& reason) {
         std::fprintf(stderr, "zelvora: the recording stopped: %s\n", reason.c_str());
         m_mainFrame->SetStatusNote(
@@ -135,27 +146,23 @@ void CZelvoraApp::StartRecording(std::unique_ptr<script::Recorder> recorder)
                 .arg(QString::fromLocal8Bit(reason.c_str())));
     });
     m_mainFrame->View()->Session().StartRecording(std::move(recorder));
+    return true;
 }
 
-bool CZelvoraApp::StartReplay(const QByteArray& path)
+void CZelvoraApp::StartReplay(std::unique_ptr<std::istream> script, const QByteArray& path)
 {
-    auto script = std::make_unique<std::ifstream>(path.toStdString());
-    if (!script->is_open()) {
-        std::fprintf(stderr, "zelvora: cannot open the replay '%s': %s\n", path.constData(), std::strerror(errno));
-        return false;
-    }
     CGameSession& session = m_mainFrame->View()->Session();
     session.OnReplayEnded([this](const ReplayEnd& end) { ReportReplayEnd(end); });
     session.StartReplay(std::move(script), path.toStdString());
     m_mainFrame->SetStatusNote(
         QCoreApplication::translate("CZelvoraApp", "Replaying: %1").arg(QString::fromLocal8Bit(path)));
-    return true;
 }
 
 void CZelvoraApp::ReportReplayEnd(const ReplayEnd& end)
 {
     using Outcome = script::Player::Outcome;
-    const char* name = end.name.c_str();
+    const std::string shownName = Printable(end.name);
+    const char* name = shownName.c_str();
     QString note = QCoreApplication::translate("CZelvoraApp", "The replay has ended; the game goes on");
     if (end.outcome == Outcome::Diverged) {
         std::fprintf(stderr, "zelvora: %s: diverged at line %llu (tick %llu): recorded %s, replayed %s\n", name,
@@ -178,7 +185,7 @@ void CZelvoraApp::ReportReplayEnd(const ReplayEnd& end)
         std::fprintf(stderr, "zelvora: %s: the replay ended after %llu steps; the game goes on live\n", name,
                      static_cast<unsigned long long>(end.steps));
     } else if (end.outcome == Outcome::ReadFailed) {
-        std::fprintf(stderr, "zelvora: %s: the replay could not be read further\n", name);
+        std::fprintf(stderr, "zelvora: %s: the replay could not be read further: %s\n", name, end.readError.c_str());
         note = QCoreApplication::translate(
             "CZelvoraApp", "The replay stopped: the file cannot be read further; the game goes on from here");
     }
@@ -271,7 +278,7 @@ void CZelvoraApp::OnAppAbout()
 
 void CZelvoraApp::ReportFileError(const QString& whatFailed, const FileError& error)
 {
-    std::fprintf(stderr, "zelvora: %s: %s\n", qPrintable(error.path), qPrintable(error.detail));
+    std::fprintf(stderr, "zelvora: %s: %s\n", Shown(error.path).c_str(), qPrintable(error.detail));
     m_prompts.ShowError(m_mainFrame.get(), Caption(),
                         QStringLiteral("%1「%2」。\n%3").arg(whatFailed, error.path, error.reason));
 }

@@ -8,11 +8,12 @@
 #include "profile/RecentFileList.h"
 #include "res/ResourceTables.h"
 
-#include <QSettings>
 
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class CMainFrame;
@@ -35,23 +36,27 @@ public:
 
     // False when the program must end at once (the named file cannot be
     // opened, the resources are damaged); the user has been told why.
-    // A recording, and the replay the command line names, start with the
-    // game, before its window shows or its timer can tick; `viewMade` is
-    // shown the view then too, before anything is painted.
+    // A recording, and the replay the command line names (`replay`, read
+    // from its replay path), start with the game, before its window shows
+    // or its timer can tick; `viewMade` is shown the view then too, before
+    // anything is painted.
     bool InitInstance(const CCommandLineInfo& commandLine, std::unique_ptr<script::Recorder> recorder = nullptr,
+                      std::unique_ptr<std::istream> replay = nullptr,
                       const std::function<void(CZelvoraView*)>& viewMade = {});
-    // Saves the recent-file list to the profile, once, however often it is
-    // called. A profile that cannot be written is reported on standard
-    // error and costs nothing else.
+    // Saves the recent-file list to the profile, once, however often and
+    // from whichever thread it is called (Qt may end the process from its
+    // display thread). A profile that cannot be written is reported on
+    // standard error and costs nothing else.
     bool ExitInstance();
 
-    // From now on everything that reaches the game is written to
-    // `recorder`; a recording that stops is reported in the status bar.
-    void StartRecording(std::unique_ptr<script::Recorder> recorder);
-    // Plays the script at `path` in the pointer's place, then the game goes
-    // on live; the status bar tells of it. False, reported on standard
-    // error, when the file cannot be opened.
-    bool StartReplay(const QByteArray& path);
+    // Starts `recorder`, made for `path`: from now on everything that
+    // reaches the game is written to it, and a recording that stops is
+    // reported in the status bar. False, reported on standard error, when
+    // the recording cannot start.
+    bool StartRecording(std::unique_ptr<script::Recorder> recorder, const QByteArray& path);
+    // Plays `script`, read from `path`, in the pointer's place, then the
+    // game goes on live; the status bar tells of it.
+    void StartReplay(std::unique_ptr<std::istream> script, const QByteArray& path);
 
     // Ends the game from outside (a signal): open dialogs are dismissed and
     // the main window closes, as File > Exit closes it.
@@ -86,6 +91,7 @@ private:
     trace::Sink m_trace;
     std::optional<tables::ResourceSet> m_resources;
     QString m_profilePath;
+    std::mutex m_exitMutex;
     bool m_exited = false;
     CRecentFileList m_recentFiles{kRecentFileCount};
     std::unique_ptr<CZelvoraDoc> m_document;

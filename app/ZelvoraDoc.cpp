@@ -77,17 +77,36 @@ std::optional<FileError> CZelvoraDoc::OnOpenDocument(const QByteArray& path)
 std::optional<FileError> CZelvoraDoc::OnSaveDocument(const QByteArray& path)
 {
     // The document has no content of its own: the file it came from already
-    // holds all it has, and is left byte for byte as it is.
+    // holds all it has, and is left byte for byte as it is, with the link it
+    // was opened through, if it was.
+    struct stat own {};
+    if (path == m_pathName && ::stat(path.constData(), &own) == 0 && S_ISREG(own.st_mode))
+        return std::nullopt;
     struct stat existing {};
     const bool exists = ::lstat(path.constData(), &existing) == 0;
-    if (exists && path == m_pathName && S_ISREG(existing.st_mode))
-        return std::nullopt;
     if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
         return ErrorFor(path, S_ISDIR(existing.st_mode) ? EISDIR : ENODEV);
+    // A read-only file is refused, as the rename below would replace what
+    // its permissions protect: one the user may not write to, and one that
+    // no one may, which root could.
+    struct stat target {};
+    const bool readOnly = exists && ::stat(path.constData(), &target) == 0 &&
+                          ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                           (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES));
+    if (readOnly) {
+        FileError error = ErrorFor(path, EACCES);
+        error.reason =
+            QCoreApplication::translate("CZelvoraDoc", "%1 is read-only.\nTry again with a different file name.")
+                .arg(error.path);
+        error.detail = QStringLiteral("it is read-only");
+        return error;
+    }
 
     // A new file in the same folder, synced, then renamed over the name: a
-    // failure at any point leaves the old file whole and no half-written one.
-    QByteArray temporary = path + ".XXXXXX";
+    // failure at any point leaves the old file whole and no half-written
+    // one. Its name is short, so that any name the folder takes can be saved.
+    const qsizetype slash = path.lastIndexOf('/');
+    QByteArray temporary = (slash < 0 ? QByteArray() : path.left(slash + 1)) + ".zelvora-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         FileError error = ErrorFor(path, errno);

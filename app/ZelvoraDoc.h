@@ -27,7 +27,8 @@ struct FileError {
 // The document: it has no content. Opening a file checks that it is a
 // readable regular file and reads nothing. Saving leaves the document's own
 // file as it is, and puts an empty file at any other name, replacing what
-// stood there only once the new file is whole.
+// stood there only once the new file is whole, and never a file that its
+// permissions keep the user from writing.
 class CZelvoraDoc {
 public:
     bool OnNewDocument();

@@ -6,11 +6,14 @@
 #include "Zelvora.h"
 #include "desktop/CaptionBar.h"
 #include "desktop/DisplayCheck.h"
+#include "desktop/DisplayLoss.h"
 #include "desktop/FocusKeeper.h"
 #include "desktop/SignalCloser.h"
 #include "desktop/StartupTuning.h"
 #include "desktop/TableTranslator.h"
 #include "desktop/Timing.h"
+#include "platform/Printable.h"
+#include "platform/ProcessSetup.h"
 #include "platform/Trace.h"
 #include "replay/Recorder.h"
 #include "replay/ScriptFile.h"
@@ -24,11 +27,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <istream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
+
+// What the game needs of the system to start at all: Qt, GLib and
+// fontconfig end the program without a word (a trap, an abort, a crash on a
+// helper thread), or wait without end, when they run out of descriptors,
+// address space or threads. The game holds some 12 descriptors as it plays,
+// a file dialog a few more. Its libraries, fonts, thread stacks and heaps
+// map at most some 300 MB under X11 and 500 MB under Wayland, Mesa's EGL
+// loader among them; under `ulimit -v` it was seen to fail in every way up
+// to 250 MB under X11 and at 400 MB under Wayland, and to run at every
+// limit tried from 420 MB up. At most four of its threads run at once: the
+// main one, fontconfig's reader at start, Qt's display thread and its D-Bus
+// thread, which the accessibility bridge waits for without end when it
+// could not start; twice that leaves a margin.
+constexpr process::ResourceNeeds kResourceNeeds{64, 512ull << 20, 8};
 
 void WriteText(FILE* stream, const QString& text)
 {
@@ -45,7 +65,7 @@ trace::Sink TraceForEnvironment()
 
 // The game from its first window to its end: the status to exit with.
 int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineInfo& info,
-         std::unique_ptr<script::Recorder> recorder)
+         std::unique_ptr<script::Recorder> recorder, std::unique_ptr<std::istream> replay)
 {
     QApplication::setApplicationName(CZelvoraApp::ApplicationName());
     QApplication::setOrganizationName(CZelvoraApp::RegistryKey());
@@ -60,10 +80,12 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
     static CZelvoraApp* running = nullptr;
     CZelvoraApp zelvora(prompts, TraceForEnvironment());
     CSignalCloser closer([&zelvora] { zelvora.CloseFromOutside(); });
-    if (!zelvora.InitInstance(info, std::move(recorder), CTimingReport::ForEnvironment))
+    if (!zelvora.InitInstance(info, std::move(recorder), std::move(replay), CTimingReport::ForEnvironment))
         return 1;
-    // Qt ends the process with exit() when the connection to the display
-    // breaks; the profile is saved on that way out too.
+    // Qt ends the process when the connection to the display breaks, with
+    // exit() under X11 and _exit() under Wayland; the profile is saved on
+    // either way out.
+    const CDisplayLossWatch displayLoss([&zelvora] { zelvora.ExitInstance(); });
     running = &zelvora;
     std::atexit([] {
         if (running)
@@ -84,16 +106,27 @@ int Play(QApplication& application, CStartupTuning& tuning, const CCommandLineIn
 // seconds ends the process, with the game's own status.
 void BoundTeardown(int status)
 {
-    std::thread([status] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        std::_Exit(status);
-    }).detach();
+    try {
+        std::thread([status] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            std::_Exit(status);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the teardown goes unwatched, as it went before.
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Before any file is opened: a closed standard stream would be taken by
+    // the first file opened, and the game's messages written into it.
+    if (!process::OpenMissingStandardStreams())
+        return 1;
+    process::MakeWriteFailuresErrors();
+    process::ReportUncaughtExceptions("zelvora");
+
     const auto productLine = [] {
         QString error;
         const auto resources = tables::Load(&error);
@@ -107,10 +140,15 @@ int main(int argc, char** argv)
         WriteText(stderr, commandLine.standardError);
         return commandLine.exitStatus;
     }
+    if (const auto shortfall = process::ShortOfResources(kResourceNeeds)) {
+        std::fprintf(stderr, "zelvora: cannot start: %s\n", shortfall->c_str());
+        return 1;
+    }
     CStartupTuning tuning;
 
     // Both are settled before the window opens: a recording that cannot be
-    // made, or a replay that cannot be played, ends the start at once.
+    // made, or a replay that cannot be played, ends the start at once. The
+    // recording's file goes again if the start fails after this.
     std::unique_ptr<script::Recorder> recorder;
     const CCommandLineInfo& info = commandLine.info;
     if (!info.recordPath.isEmpty()) {
@@ -118,25 +156,30 @@ int main(int argc, char** argv)
         recorder = script::Recorder::Create(info.recordPath.toStdString(), info.overwriteRecording,
                                             "Zelvora " ZELVORA_VERSION, &error);
         if (!recorder) {
-            std::fprintf(stderr, "zelvora: cannot record to '%s': %s\n", info.recordPath.constData(), error.c_str());
+            std::fprintf(stderr, "zelvora: cannot record to '%s': %s\n",
+                         Printable(info.recordPath.toStdString()).c_str(), error.c_str());
             return 1;
         }
     }
+    std::unique_ptr<std::istream> replay;
     if (!info.replayPath.isEmpty()) {
-        if (const auto problem = script::CheckScriptFile(info.replayPath.toStdString())) {
+        script::FileProblem cannotOpen;
+        const auto file = script::ScriptFile::Open(info.replayPath.toStdString(), &cannotOpen);
+        if (const auto problem = file ? file->Check() : std::optional(cannotOpen)) {
             std::fprintf(stderr, "zelvora: %s\n", problem->message.c_str());
             return problem->status;
         }
+        replay = file->Replay();
     }
 
     if (const QString missing = MissingDisplay(X11Check::Skip); !missing.isEmpty()) {
         ExplainMissingDisplay(missing);
         return 1;
     }
-    HoldQtMessages();
+    HoldQtMessages([&recorder] { recorder.reset(); });
     QApplication application(argc, argv);
     ReleaseQtMessages();
-    const int status = Play(application, tuning, commandLine.info, std::move(recorder));
+    const int status = Play(application, tuning, commandLine.info, std::move(recorder), std::move(replay));
     BoundTeardown(status);
     return status;
 }

@@ -1,6 +1,9 @@
 #include "DisplayCheck.h"
 
+#include "platform/Printable.h"
+
 #include <QByteArray>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -61,7 +64,8 @@ QString MissingDisplay(X11Check x11Check)
             return {};
         // Qt falls back to X11 only when no platform was asked for.
         if (wantsWayland || !x11 || !*x11)
-            return QStringLiteral("cannot connect to the Wayland display '%1'").arg(QString::fromLocal8Bit(socket));
+            return QStringLiteral("cannot connect to the Wayland display '%1'")
+                .arg(QString::fromStdString(Printable(socket)));
     }
     if (!x11 || !*x11)
         return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -71,7 +75,7 @@ QString MissingDisplay(X11Check x11Check)
     const bool refused = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
     if (refused)
-        return QStringLiteral("cannot connect to the X display '%1'").arg(QString::fromLocal8Bit(x11));
+        return QStringLiteral("cannot connect to the X display '%1'").arg(QString::fromStdString(Printable(x11)));
     return {};
 }
 
@@ -86,6 +90,26 @@ struct HeldMessage {
 
 QtMessageHandler qtHandler = nullptr;
 std::vector<HeldMessage> held;
+std::function<void()> beforeGivingUp;
+
+// Why Qt could not start a display platform that is there to connect to,
+// from its fatal message, which lists the platforms it has.
+QString PlatformProblem(const QString& qtText)
+{
+    const char* asked = std::getenv("QT_QPA_PLATFORM");
+    const QString platform = asked && *asked ? QString::fromStdString(Printable(asked)) : QStringLiteral("xcb");
+    const QString listStart = QStringLiteral("Available platform plugins are: ");
+    const qsizetype list = qtText.indexOf(listStart);
+    if (list < 0)
+        return QStringLiteral("Qt could not start its display platform '%1'").arg(platform);
+    QString available = qtText.mid(list + listStart.size()).trimmed();
+    if (available.endsWith(QLatin1Char('.')))
+        available.chop(1);
+    const QString name = platform.section(QLatin1Char(':'), 0, 0);
+    if (!available.split(QStringLiteral(", ")).contains(name))
+        return QStringLiteral("Qt has no display platform '%1' (QT_QPA_PLATFORM); it has %2").arg(name, available);
+    return QStringLiteral("Qt could not start its display platform '%1'").arg(platform);
+}
 
 void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
@@ -93,21 +117,19 @@ void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QStr
         held.push_back({type, context.file, context.function, context.category, context.line, text});
         return;
     }
-    if (const QString missing = MissingDisplay(X11Check::Connect); !missing.isEmpty()) {
-        ExplainMissingDisplay(missing);
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    // Some other cause: Qt's own words, and its end.
-    const QtMessageHandler handler = qtHandler;
-    ReleaseQtMessages();
-    handler(type, context, text);
+    const QString missing = MissingDisplay(X11Check::Connect);
+    ExplainMissingDisplay(missing.isEmpty() ? PlatformProblem(text) : missing);
+    if (beforeGivingUp)
+        beforeGivingUp();
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 } // namespace
 
-void HoldQtMessages()
+void HoldQtMessages(std::function<void()> whenGivingUp)
 {
+    beforeGivingUp = std::move(whenGivingUp);
     qtHandler = qInstallMessageHandler(&HoldOrExplain);
 }
 
@@ -123,4 +145,5 @@ void ReleaseQtMessages()
     }
     held.clear();
     qtHandler = nullptr;
+    beforeGivingUp = {};
 }

@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -51,15 +52,32 @@ CStartupTuning::CStartupTuning()
     // comes 2 to 6 ms sooner, for 0.2 to 2 ms more CPU (tools/measure-startup,
     // four runs of 101 to 301 rounds against the same build reading them in
     // TuneApplication).
-    m_interfaceFace = std::async(std::launch::async, FirstInstalledFace);
+    // Without a thread to be had, Qt reads them itself when it needs them.
+    try {
+        m_interfaceFace = std::async(std::launch::async, FirstInstalledFace);
+    } catch (const std::system_error&) {
+    }
 }
 
 CStartupTuning::~CStartupTuning() = default;
 
+// The face the look-ahead found, or none where it could not run or failed:
+// Qt then chooses the interface's face itself.
+std::string CStartupTuning::InterfaceFace()
+{
+    if (!m_interfaceFace.valid())
+        return {};
+    try {
+        return m_interfaceFace.get();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 void CStartupTuning::TuneApplication()
 {
     QFont font = QApplication::font();
-    if (const std::string face = m_interfaceFace.get(); !face.empty())
+    if (const std::string face = InterfaceFace(); !face.empty())
         font.setFamilies({QString::fromStdString(face)});
     // Unhinted: to hint the Ming face, FreeType's autohinter first measures
     // some fifty sample ideographs and walks its whole character map, which

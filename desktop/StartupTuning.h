@@ -21,5 +21,7 @@ public:
     void TuneApplication();
 
 private:
+    std::string InterfaceFace();
+
     std::future<std::string> m_interfaceFace;
 };

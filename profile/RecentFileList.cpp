@@ -1,13 +1,21 @@
 #include "RecentFileList.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -55,7 +63,113 @@ QString SystemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+// Far larger than any profile the program writes.
+constexpr qint64 kLargestProfile = 1 << 20;
+
+// The profile's file as it stands, read without waiting: opened
+// non-blocking, so that a FIFO or a device in its place cannot hold the
+// game, and read only when it is a regular file of a profile's size.
+struct ProfileFile {
+    enum class State { Missing, Unreadable, NotRegular, TooLarge, Read };
+    State state;
+    QByteArray bytes;
+};
+
+ProfileFile ReadProfileFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {errno == ENOENT ? ProfileFile::State::Missing : ProfileFile::State::Unreadable, {}};
+    ProfileFile file{ProfileFile::State::Read, {}};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        file.state = ProfileFile::State::NotRegular;
+    } else {
+        char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t read = ::read(fd, buffer, sizeof buffer);
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0) {
+                if (read < 0)
+                    file.state = ProfileFile::State::Unreadable;
+                break;
+            }
+            file.bytes.append(buffer, read);
+            if (file.bytes.size() > kLargestProfile) {
+                file.state = ProfileFile::State::TooLarge;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return file;
+}
+
+// Whether Qt's settings parse `bytes` whole. They parse a section when one
+// of its keys is first asked for, keep what they parsed of a file by its
+// name while it seems unchanged, and tell of what they could not parse only
+// then: a copy of the bytes is parsed, every key asked for.
+bool QtParsesWhole(const QByteArray& bytes)
+{
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/zelvora-profile-XXXXXX.ini"));
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        return true; // nothing to tell by
+    QSettings parsed(copy.fileName(), QSettings::IniFormat);
+    parsed.allKeys();
+    return parsed.status() != QSettings::FormatError;
+}
+
+// Holds the profile's folder locked, with flock(), while a game reads the
+// profile, merges its additions and writes it: games that save at once (a
+// logout ends them all together) then take turns, and each reads what the
+// one before it wrote. A game holds it for the milliseconds a save takes.
+// Where the folder cannot be opened or locked (a file system without
+// locks), the profile is saved unlocked and the save says why it failed, if
+// it does.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+    {
+        // The folder is made where it is missing, as saving would make it.
+        QDir().mkpath(folder);
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        // A bounded wait: a program that holds the lock for good must not
+        // keep the game from ending.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                m_heldElsewhere = errno == EWOULDBLOCK;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Whether another program kept the folder locked past the wait.
+    bool HeldElsewhere() const { return m_heldElsewhere; }
+
+private:
+    int m_fd = -1;
+    bool m_heldElsewhere = false;
+};
+
 } // namespace
+
+QString CRecentFileList::ProfilePath(const QString& organization, const QString& application)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           organization + QLatin1Char('/') + application + QStringLiteral(".ini");
+}
 
 std::optional<QString> CRecentFileList::EntryFor(const QByteArray& path)
 {
@@ -75,38 +189,44 @@ std::optional<QString> CRecentFileList::EntryFor(const QByteArray& path)
     return entry;
 }
 
-bool CRecentFileList::IsDamaged(const QString& profilePath)
+std::optional<QString> CRecentFileList::Damage(const QString& profilePath)
 {
-    QFile file(profilePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false; // missing or unreadable: nothing there to lose
-    // Far larger than any profile the program writes.
-    constexpr qint64 kLargestProfile = 1 << 20;
-    const QByteArray text = file.read(kLargestProfile + 1);
-    if (text.size() > kLargestProfile)
-        return true;
+    const ProfileFile file = ReadProfileFile(profilePath);
+    switch (file.state) {
+    case ProfileFile::State::Missing:
+    case ProfileFile::State::Unreadable: return std::nullopt; // nothing there to lose
+    case ProfileFile::State::NotRegular: return QStringLiteral("it is not a regular file");
+    case ProfileFile::State::TooLarge: return QStringLiteral("it is larger than any profile");
+    case ProfileFile::State::Read: break;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8.decode(text);
+    const QString decoded = utf8.decode(file.bytes);
     if (utf8.hasError())
-        return true;
+        return QStringLiteral("it is not UTF-8 text");
     for (const QStringView line : QStringView(decoded).split(QLatin1Char('\n'))) {
         for (const QChar c : line)
             if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
-                return true;
+                return QStringLiteral("it holds control characters");
         const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
             continue;
         if (trimmed.startsWith(QLatin1Char('[')) ? !trimmed.endsWith(QLatin1Char(']'))
                                                  : !trimmed.contains(QLatin1Char('=')))
-            return true;
+            return QStringLiteral("a line is neither a setting, a section nor a comment");
     }
-    return false;
+    // What Qt's settings cannot parse, a quote in a key among it, they leave
+    // out when they write the profile again.
+    if (!QtParsesWhole(file.bytes))
+        return QStringLiteral("Qt's settings cannot read all of it");
+    return std::nullopt;
 }
 
 void CRecentFileList::ReadList(const QString& profilePath)
 {
-    QSettings profile(profilePath, QSettings::IniFormat);
     m_entries.clear();
+    if (ReadProfileFile(profilePath).state != ProfileFile::State::Read)
+        return;
+    QSettings profile(profilePath, QSettings::IniFormat);
     profile.beginGroup(kGroup);
     for (int i = 0; i < m_capacity; ++i) {
         const QVariant value = profile.value(EntryKey(i));
@@ -143,6 +263,23 @@ CRecentFileList::SaveReport CRecentFileList::Save(const QString& profilePath) co
     if (m_added.isEmpty())
         return report;
 
+    const FolderLock lock(QFileInfo(profilePath).path());
+    if (lock.HeldElsewhere()) {
+        report.outcome = SaveReport::Outcome::Failed;
+        report.reason = QStringLiteral("another program kept the profile's folder locked");
+        return report;
+    }
+    // Qt's settings wait, without end, to read the lock file they keep
+    // beside the profile; anything but a regular file there would hold the
+    // game at its end.
+    struct stat qtLock {};
+    if (::lstat(QFile::encodeName(profilePath + QStringLiteral(".lock")).constData(), &qtLock) == 0 &&
+        !S_ISREG(qtLock.st_mode)) {
+        report.outcome = SaveReport::Outcome::Failed;
+        report.reason = QStringLiteral("its lock file %1.lock is not a regular file").arg(profilePath);
+        return report;
+    }
+
     CRecentFileList merged(m_capacity);
     merged.ReadList(profilePath);
     const QStringList onDisk = merged.m_entries;
@@ -151,8 +288,10 @@ CRecentFileList::SaveReport CRecentFileList::Save(const QString& profilePath) co
     if (merged.m_entries == onDisk)
         return report;
 
-    const bool damaged = IsDamaged(profilePath);
+    const std::optional<QString> damage = Damage(profilePath);
+    const bool damaged = damage.has_value();
     if (damaged) {
+        report.damage = *damage;
         // Kept under a name no file has yet, so nothing of the user's is lost.
         const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         const QByteArray from = QFile::encodeName(profilePath);

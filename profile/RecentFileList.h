@@ -16,14 +16,22 @@ public:
     struct SaveReport {
         enum class Outcome { Unchanged, Written, DamagedKeptAndWritten, Failed };
         Outcome outcome = Outcome::Unchanged;
+        QString damage; // what was wrong with a damaged profile
         QString keptAs; // where a damaged profile was kept
         QString reason; // why a save failed
     };
 
     explicit CRecentFileList(int capacity) : m_capacity(capacity) {}
 
+    // Where the profile of `application` by `organization` lives, as Qt's
+    // settings place it: in the user's configuration folder. Found without
+    // opening anything.
+    static QString ProfilePath(const QString& organization, const QString& application);
+
     // Takes the list from the profile at `profilePath`, as far as it can be
-    // read: empty, duplicate, non-text and surplus entries are dropped.
+    // read: empty, duplicate, non-text and surplus entries are dropped. Only
+    // a regular file is read, and opening it never waits (on a FIFO, a
+    // device): anything else gives an empty list.
     void ReadList(const QString& profilePath);
 
     // Puts the file at the head, removing it further down. A name whose
@@ -31,16 +39,22 @@ public:
     // it back unchanged.
     void Add(const QByteArray& path);
 
-    // Whether the profile at `profilePath` is not the clean text of
-    // settings that it should be: bytes that are not UTF-8 text, a section
-    // header without its ']', a line that is neither a setting nor a
-    // comment. Rewriting such a file would lose what cannot be read.
-    static bool IsDamaged(const QString& profilePath);
+    // What is wrong with the profile at `profilePath`, if it is not the
+    // clean text of settings in a regular file that it should be: not a
+    // regular file, larger than any profile, bytes that are not UTF-8 text,
+    // a section header without its ']', a line that is neither a setting
+    // nor a comment, or one that Qt's settings cannot parse. Rewriting such
+    // a file would lose what cannot be read.
+    // Nothing for a sound profile, and for a missing or unreadable one,
+    // which holds nothing to lose.
+    static std::optional<QString> Damage(const QString& profilePath);
 
     // Merges this run's additions into the list as the profile at
-    // `profilePath` holds it now (another game may have changed it), and
-    // writes it only when that changes the list. A profile that cannot be
-    // read whole is first kept beside itself under a new name.
+    // `profilePath` holds it now, and writes it only when that changes the
+    // list. Games that save at the same moment take turns, holding the
+    // profile's folder locked from the read to the write, so each merges
+    // what the others wrote. A damaged profile is first kept beside itself
+    // under a new name.
     SaveReport Save(const QString& profilePath) const;
 
     const QStringList& Entries() const { return m_entries; }

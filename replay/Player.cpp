@@ -2,14 +2,21 @@
 
 namespace script {
 
-Player::Outcome Player::NextStep(ReplayTarget& target)
+Player::Outcome Player::NextStep(ReplayTarget& target, const Pace& pace)
 {
+    const LineNumber start = m_reader.Line();
+    const LineNumber lastLine = start > Reader::kNoLineLimit - pace.lines ? Reader::kNoLineLimit : start + pace.lines;
+    std::uint64_t paints = 0;
     while (m_pendingSteps == 0) {
-        const auto command = m_reader.Next();
+        if (paints == pace.paints)
+            return Outcome::Paused;
+        const auto command = m_reader.Next(lastLine);
         if (!command) {
             if (m_reader.Error())
                 return Outcome::Malformed;
-            return m_reader.Failed() ? Outcome::ReadFailed : Outcome::Ended;
+            if (m_reader.Failed())
+                return Outcome::ReadFailed;
+            return m_reader.Paused() ? Outcome::Paused : Outcome::Ended;
         }
         if (const auto* clock = std::get_if<SetClock>(&*command)) {
             m_clockSeconds = clock->seconds;
@@ -19,6 +26,7 @@ Player::Outcome Player::NextStep(ReplayTarget& target)
             m_pendingSteps = steps->count;
         } else if (std::holds_alternative<Paint>(*command)) {
             target.ReplayPaint();
+            ++paints;
         } else {
             // The reader has checked that the tick is this step's.
             const State& state = std::get<State>(*command);

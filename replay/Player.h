@@ -4,6 +4,7 @@
 #include "platform/Geometry.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace script {
 
@@ -29,19 +30,31 @@ protected:
     ~ReplayTarget() = default;
 };
 
+// How much of a script one call may carry out on its way to the next step:
+// a shell that must keep its own pace (a window that has to answer its
+// user between ticks) leaves the rest for its next call.
+struct Pace {
+    std::uint64_t paints;
+    LineNumber lines;
+};
+inline constexpr Pace kUnpaced{std::numeric_limits<std::uint64_t>::max(), Reader::kNoLineLimit};
+
 // Plays a script one step at a time: pointer commands, paints and steps go
 // to the target, clock lines set the clock the script holds, and every
 // `state` line is checked against the target's state.
 class Player {
 public:
-    enum class Outcome { Stepped, Ended, Diverged, Malformed, ReadFailed };
+    // Paused: the pace was spent before the next step, which the next
+    // call goes on towards.
+    enum class Outcome { Stepped, Paused, Ended, Diverged, Malformed, ReadFailed };
 
     explicit Player(Reader& reader) : m_reader(reader) {}
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // Carries out commands up to and including the next step.
-    Outcome NextStep(ReplayTarget& target);
+    // Carries out commands up to and including the next step, or as many
+    // of them as `pace` allows.
+    Outcome NextStep(ReplayTarget& target, const Pace& pace = kUnpaced);
 
     // The calendar second the script says it is: 0 before its first clock
     // line.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace script {
@@ -26,31 +27,62 @@ std::string StartedLine()
 std::unique_ptr<Recorder> Recorder::Create(const std::string& path, bool overwrite, const std::string& programLine,
                                            std::string* error)
 {
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (overwrite ? O_TRUNC : O_EXCL);
-    const int fd = ::open(path.c_str(), flags, 0644);
+    // Non-blocking, so that a FIFO without a reader fails at once instead
+    // of holding the start; its writes then fail rather than wait when its
+    // reader falls behind, and the game never waits on its recording.
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    const bool madeTheFile = fd >= 0;
+    if (fd < 0 && errno == EEXIST && overwrite)
+        fd = ::open(path.c_str(), kFlags);
     if (fd < 0) {
         const int code = errno;
         *error = code == EEXIST ? std::string("the file exists (add --overwrite to replace it)")
                  : code == ELOOP ? std::string("it is a symbolic link")
+                 : code == ENXIO ? std::string("it is a FIFO that no program reads from")
                                  : std::string(std::strerror(code));
         return nullptr;
     }
-    std::unique_ptr<Recorder> recorder(new Recorder(fd, path));
-    recorder->Append("# " + programLine + " recording\n" + StartedLine());
-    recorder->Flush();
-    if (recorder->m_output.Failed()) {
-        *error = recorder->m_output.ErrorText();
-        return nullptr;
-    }
-    return recorder;
+    return std::unique_ptr<Recorder>(new Recorder(fd, path, madeTheFile, programLine));
 }
 
-Recorder::Recorder(int fd, std::string path) : m_fd(fd), m_path(std::move(path)), m_output(fd) {}
+Recorder::Recorder(int fd, std::string path, bool madeTheFile, std::string programLine)
+    : m_fd(fd), m_path(std::move(path)), m_madeTheFile(madeTheFile), m_programLine(std::move(programLine)),
+      m_output(fd)
+{
+}
 
 Recorder::~Recorder()
 {
     Flush();
+    if (!m_started && m_madeTheFile) {
+        // Only the file this recorder made, should another stand at its name now.
+        struct stat made {};
+        struct stat named {};
+        if (::fstat(m_fd, &made) == 0 && ::lstat(m_path.c_str(), &named) == 0 && made.st_dev == named.st_dev &&
+            made.st_ino == named.st_ino)
+            ::unlink(m_path.c_str());
+    }
     ::close(m_fd);
+}
+
+bool Recorder::Start(std::string* error)
+{
+    struct stat status {};
+    if (!m_madeTheFile && ::fstat(m_fd, &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(m_fd, 0) != 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    m_started = true;
+    Append("# " + m_programLine + " recording\n" + StartedLine());
+    Flush();
+    if (m_output.Failed()) {
+        *error = FailureText();
+        // Nothing was recorded: the file it made goes with the recorder.
+        m_started = false;
+        return false;
+    }
+    return true;
 }
 
 // A step reads the clock once, so the recording holds exactly the second
@@ -87,7 +119,7 @@ void Recorder::Step(std::uint64_t tick, std::uint64_t stateDigest)
 
 void Recorder::Append(const std::string& line)
 {
-    if (!m_stopped)
+    if (m_started && !m_stopped)
         m_pending += line;
 }
 
@@ -107,7 +139,16 @@ void Recorder::Stop()
     // What a failed write left of its lines goes, so the file ends whole.
     const bool cutBack = ::ftruncate(m_fd, off_t(m_output.Written())) == 0;
     if (m_onStopped)
-        m_onStopped(m_output.ErrorText() + (cutBack ? "" : "; its last line may be incomplete"));
+        m_onStopped(FailureText() + (cutBack ? "" : "; its last line may be incomplete"));
+}
+
+std::string Recorder::FailureText() const
+{
+    if (m_output.ErrorCode() == EAGAIN)
+        return "the program reading it does not keep up";
+    if (m_output.ErrorCode() == EPIPE)
+        return "the program reading it has gone";
+    return m_output.ErrorText();
 }
 
 } // namespace script

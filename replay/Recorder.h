@@ -19,18 +19,27 @@ class Recorder {
 public:
     using Stopped = std::function<void(const std::string& reason)>;
 
-    // Creates `path` for a recording, never through a link; an existing
-    // file is refused unless `overwrite`. `programLine` names the program
-    // and its version for the file's head. Null, with `error` set, when the
-    // file cannot be made.
+    // Opens `path` for a recording, never through a link, and without
+    // waiting for a reader where it is a FIFO; an existing file is refused
+    // unless `overwrite`. Nothing is written, nor an existing file emptied,
+    // before Start. `programLine` names the program and its version for the
+    // file's head. Null, with `error` set, when the file cannot be opened.
     static std::unique_ptr<Recorder> Create(const std::string& path, bool overwrite, const std::string& programLine,
                                             std::string* error);
+    // A recorder that never started removes the file it made, so that a
+    // start that fails leaves no file behind to refuse the name next time.
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Told once, when a write fails: the recording stops there, its file
-    // cut back to the last line that was written whole, and the game goes on.
+    // The game has started: a file being replaced is emptied and the head
+    // written. False, with `error` set, when that cannot be done.
+    bool Start(std::string* error);
+
+    // Told once, when a write fails (a full disk, the file-size limit, a
+    // FIFO's reader that went away or does not keep up): the recording
+    // stops there, its file cut back to the last line that was written
+    // whole, and the game goes on.
     void OnStopped(Stopped stopped) { m_onStopped = std::move(stopped); }
 
     // The game read its clock and found `seconds`; a recording notes each
@@ -45,13 +54,17 @@ public:
     bool IsStopped() const { return m_stopped; }
 
 private:
-    Recorder(int fd, std::string path);
+    Recorder(int fd, std::string path, bool madeTheFile, std::string programLine);
     void Append(const std::string& line);
     void Flush();
     void Stop();
+    std::string FailureText() const;
 
     int m_fd;
     std::string m_path;
+    bool m_madeTheFile;
+    std::string m_programLine;
+    bool m_started = false;
     FileOutput m_output;
     std::string m_pending;
     bool m_clockWritten = false;

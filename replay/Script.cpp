@@ -1,7 +1,10 @@
 #include "Script.h"
 
+#include "platform/Printable.h"
+
 #include <array>
 #include <charconv>
+#include <system_error>
 
 namespace script {
 namespace {
@@ -89,8 +92,9 @@ std::variant<Command, std::string> ParseCommand(const Words& words, std::uint64_
         if (arguments != 1)
             return Expected("clock T");
         const auto seconds = ParseInteger<std::int64_t>(words[1]);
-        if (!seconds || *seconds < 0)
-            return "clock " + Quoted(words[1]) + " is not a whole number of seconds from 0 to " +
+        if (!seconds)
+            return "clock " + Quoted(words[1]) + " is not a whole number of seconds from " +
+                   std::to_string(std::numeric_limits<std::int64_t>::min()) + " to " +
                    std::to_string(std::numeric_limits<std::int64_t>::max());
         return SetClock{*seconds};
     }
@@ -154,68 +158,81 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
 
 std::string Quoted(std::string_view word)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string quoted = "'";
-    for (std::size_t i = 0; i < word.size() && i < kQuotedBytes; ++i) {
-        const auto byte = static_cast<unsigned char>(word[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '\'') {
-            quoted += char(byte);
-        } else {
-            quoted += "\\x";
-            quoted += kHex[byte >> 4];
-            quoted += kHex[byte & 0xF];
-        }
-    }
-    if (word.size() > kQuotedBytes)
-        quoted += "...";
-    quoted += '\'';
+    quoted += Printable(word.substr(0, kQuotedBytes));
+    quoted += word.size() > kQuotedBytes ? "...'" : "'";
     return quoted;
 }
 
 Reader::Reader(std::istream& input) : m_input(input)
 {
     m_buffer.resize(kMaxLineLength + 1);
+    m_input.exceptions(std::ios::badbit);
 }
 
-std::optional<Command> Reader::Next()
+const std::string& Reader::ReadError() const
 {
-    while (!m_error && m_input.good()) {
-        // Empty lines are counted straight from the stream's buffer, so that
-        // even billions of them cost no more than reading their bytes.
-        std::streambuf* buffer = m_input.rdbuf();
-        while (buffer->sgetc() == '\n') {
-            buffer->sbumpc();
-            ++m_line;
+    static const std::string kNone;
+    return m_readError ? *m_readError : kNone;
+}
+
+std::optional<Command> Reader::Next(LineNumber lastLine)
+{
+    m_paused = false;
+    while (!m_error && !m_readError && m_input.good()) {
+        try {
+            // Empty lines are counted straight from the stream's buffer, so
+            // that even billions of them cost no more than reading their
+            // bytes.
+            std::streambuf* buffer = m_input.rdbuf();
+            while (m_line < lastLine && buffer->sgetc() == '\n') {
+                buffer->sbumpc();
+                ++m_line;
+            }
+            if (m_line >= lastLine) {
+                m_paused = true;
+                break;
+            }
+            if (auto command = ReadLine())
+                return command;
+        } catch (const std::system_error& failure) {
+            m_readError = failure.code().message();
         }
-        // getline stops after kMaxLineLength bytes and sets failbit when the
-        // line goes on, so a longer line is never held.
-        m_input.getline(m_buffer.data(), std::streamsize(m_buffer.size()));
-        const std::size_t read = std::size_t(m_input.gcount());
-        if (read == 0 && m_input.eof())
-            break;
-        ++m_line;
-        if (m_input.fail() && !m_input.eof()) {
-            m_error = ParseError{m_line, "the line is longer than " + std::to_string(kMaxLineLength) + " bytes"};
-            break;
-        }
-        // gcount counts the line break that getline took off, if there was one.
-        std::string_view content(m_buffer.data(), m_input.eof() ? read : read - 1);
-        if (const auto comment = content.find('#'); comment != std::string_view::npos)
-            content = content.substr(0, comment);
-        const Words words = SplitWords(content);
-        if (words.empty())
-            continue;
-        auto result = ParseCommand(words, m_steps);
-        if (auto* message = std::get_if<std::string>(&result)) {
-            m_error = ParseError{m_line, std::move(*message)};
-            break;
-        }
-        const Command command = std::get<Command>(result);
-        if (const auto* steps = std::get_if<Steps>(&command))
-            m_steps = SaturatingAdd(m_steps, steps->count);
-        return command;
     }
     return std::nullopt;
+}
+
+// The command on the next line; nothing for a line without one and at the
+// end of the script or its first malformed line.
+std::optional<Command> Reader::ReadLine()
+{
+    // getline stops after kMaxLineLength bytes and sets failbit when the
+    // line goes on, so a longer line is never held.
+    m_input.getline(m_buffer.data(), std::streamsize(m_buffer.size()));
+    const std::size_t read = std::size_t(m_input.gcount());
+    if (read == 0 && m_input.eof())
+        return std::nullopt;
+    ++m_line;
+    if (m_input.fail() && !m_input.eof()) {
+        m_error = ParseError{m_line, "the line is longer than " + std::to_string(kMaxLineLength) + " bytes"};
+        return std::nullopt;
+    }
+    // gcount counts the line break that getline took off, if there was one.
+    std::string_view content(m_buffer.data(), m_input.eof() ? read : read - 1);
+    if (const auto comment = content.find('#'); comment != std::string_view::npos)
+        content = content.substr(0, comment);
+    const Words words = SplitWords(content);
+    if (words.empty())
+        return std::nullopt;
+    auto result = ParseCommand(words, m_steps);
+    if (auto* message = std::get_if<std::string>(&result)) {
+        m_error = ParseError{m_line, std::move(*message)};
+        return std::nullopt;
+    }
+    const Command command = std::get<Command>(result);
+    if (const auto* steps = std::get_if<Steps>(&command))
+        m_steps = SaturatingAdd(m_steps, steps->count);
+    return command;
 }
 
 } // namespace script

@@ -15,6 +15,7 @@
 // skipped. Scripts written by hand, the game's recordings and the tests all
 // share it.
 //   clock T             the calendar clock reads T seconds from now on
+//                       (negative before 1970, as the clock may read)
 //   move X Y            a pointer move to (X, Y)
 //   press X Y F         a left-button press at (X, Y) with key-state flags F
 //   step [N]            N game steps, one if N is left out
@@ -55,28 +56,39 @@ struct ParseError {
 class Reader {
 public:
     static constexpr std::size_t kMaxLineLength = 4096;
+    static constexpr LineNumber kNoLineLimit = std::numeric_limits<LineNumber>::max();
 
+    // The stream's failed reads reach the reader as exceptions from here on.
     explicit Reader(std::istream& input);
 
-    // The next command, or nothing at the end of the script, at its first
-    // malformed line (Error() says which) or when the input fails (Failed()).
-    std::optional<Command> Next();
+    // The next command, or nothing: at the end of the script, at its first
+    // malformed line (Error() says which), when the input fails (Failed()),
+    // or when line `lastLine` has been read without a command (Paused()),
+    // so that a caller can spread a long run of lines over several calls.
+    std::optional<Command> Next(LineNumber lastLine = kNoLineLimit);
 
     const std::optional<ParseError>& Error() const { return m_error; }
-    bool Failed() const { return m_input.bad(); }
+    bool Failed() const { return m_readError.has_value(); }
+    // Why the input could not be read, once it failed.
+    const std::string& ReadError() const;
+    bool Paused() const { return m_paused; }
     // The line of the command Next() returned last.
     LineNumber Line() const { return m_line; }
 
 private:
+    std::optional<Command> ReadLine();
+
     std::istream& m_input;
     LineNumber m_line = 0;
     std::uint64_t m_steps = 0; // steps the script has asked for so far, for `state`
     std::optional<ParseError> m_error;
+    std::optional<std::string> m_readError;
+    bool m_paused = false;
     std::string m_buffer;
 };
 
-// A word of the input as a message may show it: bytes outside printable
-// ASCII are escaped as \xNN, and a long word is cut short.
+// A word of the input as a message may show it: quoted, escaped as
+// Printable() escapes it, and cut short when it is long.
 std::string Quoted(std::string_view word);
 
 } // namespace script

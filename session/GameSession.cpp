@@ -72,7 +72,7 @@ void CGameSession::OnLButtonDown(CPoint point, std::uint32_t flags)
 void CGameSession::OnTimer()
 {
     if (m_replay) {
-        const std::optional<ReplayEnd> end = ReplayNextStep();
+        const std::optional<ReplayEnd> end = PlayReplay(kTickPace);
         if (!end)
             return;
         if (m_onReplayEnded)
@@ -84,13 +84,22 @@ void CGameSession::OnTimer()
 
 std::optional<ReplayEnd> CGameSession::ReplayNextStep()
 {
+    return PlayReplay(script::kUnpaced);
+}
+
+// Nothing while the replay goes on: a step taken and painted, or the pace
+// spent on the way to it.
+std::optional<ReplayEnd> CGameSession::PlayReplay(const script::Pace& pace)
+{
     if (!m_replay)
         return std::nullopt;
     // The window paints its first frame before its first tick; a shell
     // that is only given steps paints it here.
     if (m_steps == 0 && !m_paintedOnce)
         m_repaint(*this);
-    const script::Player::Outcome outcome = m_replay->player.NextStep(*this);
+    const script::Player::Outcome outcome = m_replay->player.NextStep(*this, pace);
+    if (outcome == script::Player::Outcome::Paused)
+        return std::nullopt;
     if (outcome != script::Player::Outcome::Stepped)
         return EndReplay(outcome);
     PaintStep();
@@ -100,7 +109,9 @@ std::optional<ReplayEnd> CGameSession::ReplayNextStep()
 ReplayEnd CGameSession::EndReplay(script::Player::Outcome outcome)
 {
     const script::Player& player = m_replay->player;
-    ReplayEnd end{outcome, m_replay->name, player.Tick(), player.LastDivergence(), player.GetReader().Error()};
+    const script::Reader& reader = player.GetReader();
+    ReplayEnd end{outcome, m_replay->name, player.Tick(), player.LastDivergence(), reader.Error(),
+                  reader.ReadError()};
     m_replay.reset();
     return end;
 }

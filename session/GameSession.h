@@ -21,6 +21,7 @@ struct ReplayEnd {
     std::uint64_t steps;                     // the steps it played
     script::Divergence divergence;           // where the game parted from it, when it did
     std::optional<script::ParseError> error; // the line that stopped it, when one did
+    std::string readError;                   // why it could not be read further, when it could not
 };
 
 // One game as every shell runs it: the world, the sky's scroll, the clock
@@ -63,9 +64,18 @@ public:
     void OnMouseMove(CPoint point);
     void OnLButtonDown(CPoint point, std::uint32_t flags);
 
+    // What a replay may carry out in one tick of the window on its way to
+    // the step: no display shows a window more than 25 frames in a tick (a
+    // frame each 4 ms), and a live tick holds one step, its state, the
+    // clock and the pointer's moves, which Qt passes on at most once for
+    // each pass of its event loop. What a script holds beyond that waits
+    // for the next ticks, so the window goes on answering its user.
+    static constexpr script::Pace kTickPace{25, 1024};
+
     // One tick of the game timer: a step, of the replay while one plays,
     // else of the live game, then that step's paint. A replay that ends
-    // hands over to the live game within the same tick.
+    // hands over to the live game within the same tick; one that holds more
+    // than kTickPace before its next step goes on with it in the next tick.
     void OnTimer();
     // One step of the replay and its paint, for a shell that stops where
     // the script stops; nothing when a step was taken, else how the replay
@@ -88,6 +98,7 @@ private:
     struct Replay;
 
     std::int64_t ReadClock();
+    std::optional<ReplayEnd> PlayReplay(const script::Pace& pace);
     void Step();
     void PaintStep();
     ReplayEnd EndReplay(script::Player::Outcome outcome);

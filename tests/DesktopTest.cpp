@@ -1,4 +1,5 @@
 #include "desktop/Icons.h"
+#include "desktop/SignalCloser.h"
 #include "res/EmbeddedFiles.h"
 #include "res/ResourceIds.h"
 
@@ -6,6 +7,12 @@
 #include <QImageReader>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +36,28 @@ TEST(IconFiles, DecodeAsQtsIconReaderDoes)
         EXPECT_TRUE(ours.hasAlphaChannel());
     }
     EXPECT_TRUE(IconImage(IDB_FIGHTER).isNull());
+}
+
+// The game acts on SIGTERM between ticks, when its main loop reads the
+// signal's pipe. A main loop stuck in a call that never returns (a wait for
+// a thread that could not start, a read that blocks) must not keep the
+// game alive against the signal.
+TEST(SignalCloserDeathTest, ASignalTheMainLoopNeverComesToStillEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The test's own deadline: a program that outlives it fails.
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+                std::_Exit(42);
+            }).detach();
+            const CSignalCloser closer([] { std::_Exit(43); });
+            std::raise(SIGTERM);
+            for (;;)
+                pause();
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }
 
 } // namespace

@@ -286,4 +286,20 @@ TEST(PngFrames, TheSimulatorsFilesAreTheViewsFramesAndNoLargerThanQtsWriterMakes
     std::system((std::string("rm -rf ") + folder).c_str());
 }
 
+// Tools that list a frame folder take its names in their sorted order, as
+// `make screenshot` takes the last: the names keep the steps' order for any
+// number of them, and the first 99,999 keep the form they always had.
+TEST(PngFrames, FileNamesSortInStepOrderForAnyCount)
+{
+    EXPECT_EQ(PngFrames::Name(1), "frame-00001.png");
+    EXPECT_EQ(PngFrames::Name(99999), "frame-99999.png");
+    EXPECT_EQ(PngFrames::Name(100000), "frame-a100000.png");
+    EXPECT_EQ(PngFrames::Name(1000000), "frame-b1000000.png");
+    const std::vector<std::uint64_t> ticks = {1,       9,        10,        99,        99999,
+                                              100000,  100001,   999999,    1000000,   9999999,
+                                              10000000, 123456789012ull, 18446744073709551615ull};
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_LT(PngFrames::Name(ticks[i - 1]), PngFrames::Name(ticks[i])) << ticks[i - 1] << " and " << ticks[i];
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/PointerList.h"
+#include "platform/Printable.h"
 #include "platform/Random.h"
 #include "platform/Trace.h"
 
@@ -84,6 +85,33 @@ TEST(PointerList, RemoveIfTakesNeighboursInOnePassAndKeepsTheRestInOrder)
                   [&](int* element) { removed.push_back(*element); });
     EXPECT_EQ(Contents(list), (std::vector<int>{0, 1, 4, 5}));
     EXPECT_EQ(removed, (std::vector<int>{2, 3, 6}));
+}
+
+// What a message may show of outside bytes: text passes, and whatever a
+// terminal would act on, or would show as something it is not, is escaped.
+TEST(Printable, EscapesWhatATerminalWouldActOnAndKeepsText)
+{
+    const struct {
+        std::string_view bytes;
+        std::string_view shown;
+    } cases[] = {
+        {"game.zrec", "game.zrec"},
+        {"it's a name with spaces", "it's a name with spaces"},
+        {"\xe9\x81\x8a\xe6\x88\xb2.zel", "\xe9\x81\x8a\xe6\x88\xb2.zel"}, // 遊戲.zel
+        {"\x1b]0;OWNED\x07\x1b[2J", "\\x1b]0;OWNED\\x07\\x1b[2J"},
+        {"a\nfake line\r\tand\x7f", "a\\x0afake line\\x0d\\x09and\\x7f"},
+        {std::string_view("nul\0here", 8), "nul\\x00here"},
+        {"back\\slash", "back\\x5cslash"},
+        {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},           // U+009B, a CSI to some terminals
+        {"\x9b" "2J", "\\x9b2J"},                       // the same byte alone, not UTF-8
+        {"\xe2\x80\xae" "cod.exe", "\\xe2\\x80\\xaecod.exe"}, // right-to-left override
+        {"\xe2\x80\xa8", "\\xe2\\x80\\xa8"},             // line separator
+        {"\xc0\xaf", "\\xc0\\xaf"},                     // an overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},             // a surrogate
+        {"cut \xe9\x81", "cut \\xe9\\x81"},               // a sequence cut short
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Printable(c.bytes), c.shown) << c.shown;
 }
 
 } // namespace

@@ -65,6 +65,7 @@ TEST_F(RecorderTest, ARecordingReplaysToTheSameStateAtEveryStep)
     {
         auto recorder = script::Recorder::Create(PathOf("game.zrec"), false, "Zelvora 1.0.0.1", &error);
         ASSERT_NE(recorder, nullptr) << error;
+        ASSERT_TRUE(recorder->Start(&error)) << error;
         Play(std::move(recorder), 60);
     }
     const std::string text = Contents(PathOf("game.zrec"));
@@ -104,11 +105,12 @@ TEST_P(RecorderCreate, MakesTheFileOrSaysWhyNot)
     const std::string path = c.file[0] == '/' ? c.file : PathOf(c.file);
     std::string error;
     auto recorder = script::Recorder::Create(path, c.overwrite, "Zelvora 1.0.0.1", &error);
+    const bool started = recorder && recorder->Start(&error);
     if (c.errorPart) {
-        EXPECT_EQ(recorder, nullptr);
+        EXPECT_FALSE(started);
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
     } else {
-        EXPECT_NE(recorder, nullptr) << error;
+        EXPECT_TRUE(started) << error;
     }
     if (c.kept) {
         EXPECT_EQ(Contents(PathOf("precious")), c.kept);
@@ -142,6 +144,8 @@ TEST_F(RecorderTest, AFailedWriteStopsTheRecordingAndLeavesWholeLines)
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
         auto recorder = script::Recorder::Create(path, false, "Zelvora 1.0.0.1", &error);
+        if (!recorder || !recorder->Start(&error))
+            _exit(2);
         int stops = 0;
         recorder->OnStopped([&stops](const std::string& reason) { stops += reason == "File too large"; });
         Play(std::move(recorder), 200);

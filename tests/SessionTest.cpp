@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,7 @@ protected:
         std::string error;
         auto recorder = script::Recorder::Create(PathOf(name), false, "Zelvora 1.0.0.1", &error);
         EXPECT_NE(recorder, nullptr) << error;
+        EXPECT_TRUE(recorder && recorder->Start(&error)) << error;
         return recorder;
     }
     std::string PathOf(const char* name) const { return std::string(m_folder) + '/' + name; }
@@ -247,6 +249,68 @@ TEST(Session, TwoGamesSteppedInTurnPlayAsEachWouldAlone)
         b.session.OnTimer();
         EXPECT_EQ(a.session.StateLine(), first[std::size_t(tick)]) << "tick " << tick;
         EXPECT_EQ(b.session.StateLine(), second[std::size_t(tick)]) << "tick " << tick;
+    }
+}
+
+// What a script holds between two steps is spread over the window's ticks
+// at its pace, never carried out in one: a window that spent a tick on
+// 300,000 paints would not answer its user, a signal included, for
+// minutes. Paced or not, the replay reaches the same game.
+TEST(Session, AReplayInTheWindowKeepsItsPaceBetweenSteps)
+{
+    const struct {
+        const char* name;
+        std::string between; // what the script holds between its first two steps
+        std::uint64_t paints;
+        script::LineNumber lines;
+    } cases[] = {
+        {"paints", [] {
+             std::string paints;
+             for (int i = 0; i < 1000; ++i)
+                 paints += "paint\n";
+             return paints;
+         }(), 1000, 1000},
+        {"moves", [] {
+             std::string moves;
+             for (int i = 0; i < 5000; ++i)
+                 moves += "move " + std::to_string(100 + i % 500) + " 400\n";
+             return moves;
+         }(), 0, 5000},
+        {"commentsAndBlankLines", std::string(3000, '\n') + std::string(2000, '#') + "\n", 0, 3001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = "clock 7\nstep\n" + c.between + "step\n";
+        PaintedSession unpaced;
+        unpaced.session.StartReplay(std::make_unique<std::istringstream>(script), "script");
+        while (!unpaced.session.ReplayNextStep())
+            continue;
+
+        int paints = 0;
+        CGameSession window([&paints](CGameSession&) { ++paints; });
+        window.StartReplay(std::make_unique<std::istringstream>(script), "script");
+        std::vector<ReplayEnd> ends;
+        window.OnReplayEnded([&ends](const ReplayEnd& end) { ends.push_back(end); });
+        int ticks = 0;
+        std::string stateAfterTheReplay;
+        while (ends.empty() && ticks < 1000) {
+            const int before = paints;
+            window.OnTimer();
+            ++ticks;
+            if (window.Steps() == 2 && stateAfterTheReplay.empty())
+                stateAfterTheReplay = window.StateLine();
+            // No more than a display shows in a tick, 25; the step's own
+            // paint and the first frame come on top.
+            EXPECT_LE(paints - before, 25 + 2) << "tick " << ticks;
+        }
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends.front().outcome, script::Player::Outcome::Ended);
+        EXPECT_EQ(ends.front().steps, 2u);
+        // At most 1024 lines a tick.
+        EXPECT_GE(std::uint64_t(ticks), std::max((c.paints + 24) / 25, (c.lines + 1023) / 1024));
+        EXPECT_EQ(stateAfterTheReplay, unpaced.session.StateLine());
+        // The live game took the tick the replay ended in.
+        EXPECT_EQ(window.Steps(), 3u);
     }
 }
 

@@ -85,7 +85,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.filePath(QStringLiteral("config")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("config"))));
     }
 
     bool Start(const CCommandLineInfo& commandLine = {})
@@ -375,7 +375,7 @@ TEST_F(ShellTest, ARecordingWritesOnlyThePaintsNoStepCaused)
     std::string error;
     auto recorder = script::Recorder::Create(path, false, "Zelvora 1.0.0.1", &error);
     ASSERT_NE(recorder, nullptr) << error;
-    m_app->StartRecording(std::move(recorder));
+    ASSERT_TRUE(m_app->StartRecording(std::move(recorder), QByteArray::fromStdString(path)));
     Tick();
     Tick();
     View()->repaint();
@@ -878,34 +878,54 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ShellBadFiles,
                              return name;
                          });
 
-// Root reads every file, so as root the check runs in a child process that
-// has given its rights away.
-TEST(Document, AFileThatCannotBeReadIsReportedAsNoPermission)
+// Root reads and writes every file, so as root these run in a child process
+// that has given its rights away; each file is the user's own.
+TEST(Document, AUsersPermissionsAreKeptToAsTheyAre)
 {
-    QTemporaryDir folder;
-    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("locked.zel")));
-    QFile file(QFile::decodeName(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    ASSERT_EQ(chmod(path.constData(), 0), 0);
-    auto check = [&path] {
-        CZelvoraDoc document;
-        const auto failure = document.OnOpenDocument(path);
-        return failure && failure->code == EACCES && failure->reason.contains(QStringLiteral("沒有權限"));
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool (*check)(const QByteArray& path);
+    } cases[] = {
+        {"openingAFileThatCannotBeReadIsNoPermission", 0,
+         [](const QByteArray& path) {
+             CZelvoraDoc document;
+             const auto failure = document.OnOpenDocument(path);
+             return failure && failure->code == EACCES && failure->reason.contains(QStringLiteral("沒有權限"));
+         }},
+        {"savingOntoAReadOnlyFileIsRefusedAndKeepsIt", 0444,
+         [](const QByteArray& path) {
+             CZelvoraDoc document;
+             const auto failure = document.OnSaveDocument(path);
+             QFile file(QFile::decodeName(path));
+             return failure && failure->reason.contains(QStringLiteral("是唯讀檔案")) &&
+                    file.open(QIODevice::ReadOnly) && file.readAll() == "precious";
+         }},
     };
-    if (geteuid() != 0) {
-        EXPECT_TRUE(check());
-        return;
-    }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const bool root = geteuid() == 0;
         const uid_t nobody = 65534;
-        _exit(setgid(nobody) == 0 && setuid(nobody) == 0 && check() ? 0 : 1);
+        if (root) {
+            ASSERT_EQ(chown(QFile::encodeName(folder.path()).constData(), nobody, nobody), 0);
+        }
+        const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("mine.zel")));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root && (setgid(nobody) != 0 || setuid(nobody) != 0))
+                _exit(2);
+            FILE* file = std::fopen(path.constData(), "w");
+            const bool made = file && std::fputs("precious", file) >= 0 && std::fclose(file) == 0 &&
+                              chmod(path.constData(), c.mode) == 0;
+            _exit(made && c.check(path) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 struct SaveCase {
@@ -914,7 +934,18 @@ struct SaveCase {
     const char* target;    // where the save goes; an absolute path is used as it is
     bool targetExists;     // "target" holds "precious" before the save
     const char* expected;  // what the target holds afterwards, or null when it must be an error
+    const char* setup = "true";      // shell, run in the folder first
+    const char* errorPart = "無法儲存"; // in the error shown, where there is one
+    const char* afterwards = "true"; // shell, run in the folder, that must succeed
 };
+
+// The longest name most file systems take.
+const std::string kLongestName = std::string(255 - 4, 'n') + ".zel";
+
+void PrintTo(const SaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ShellSave : public ShellTest, public testing::WithParamInterface<SaveCase> {};
 
@@ -927,6 +958,8 @@ TEST_P(ShellSave, NeverLosesAFilesBytesToAFailedOrNeedlessWrite)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("precious");
     }
+    const std::string inFolder = "cd '" + m_folder.path().toStdString() + "' && ";
+    ASSERT_EQ(std::system((inFolder + c.setup).c_str()), 0);
     QFile before(QFile::decodeName(target));
     before.open(QIODevice::ReadOnly);
     const QByteArray bytesBefore = before.readAll();
@@ -947,10 +980,12 @@ TEST_P(ShellSave, NeverLosesAFilesBytesToAFailedOrNeedlessWrite)
     } else {
         ASSERT_EQ(m_prompts.errors.size(), 1);
         EXPECT_TRUE(m_prompts.errors[0].contains(QStringLiteral("無法儲存")));
+        EXPECT_TRUE(m_prompts.errors[0].contains(QString::fromUtf8(c.errorPart))) << m_prompts.errors[0].toStdString();
         EXPECT_EQ(after.readAll(), bytesBefore);
     }
+    EXPECT_EQ(std::system((inFolder + c.afterwards).c_str()), 0) << c.afterwards;
     // No temporary file is left beside it.
-    EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral("*.XXXXXX"), QStringLiteral("*.zel.*")}, QDir::Files),
+    EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral(".zelvora-*")}, QDir::Files | QDir::Hidden),
               QStringList());
 }
 
@@ -961,7 +996,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"aNewFileIsCreatedEmpty", false, "new.zel", false, ""},
                     SaveCase{"aFolderThatCannotTakeANewFileLeavesTheOldOneWhole", false, "/proc/version", true,
                              nullptr},
-                    SaveCase{"aMissingFolderIsReported", false, "no-such-folder/saved.zel", false, nullptr}),
+                    SaveCase{"aMissingFolderIsReported", false, "no-such-folder/saved.zel", false, nullptr},
+                    SaveCase{"theLongestNameTheFolderTakesIsSaved", false, kLongestName.c_str(), false, ""},
+                    SaveCase{"aReadOnlyFileIsRefusedAndKeptAsItIs", false, "mine.zel", true, nullptr,
+                             "chmod 0444 mine.zel", "是唯讀檔案", "[ \"$(stat -c %a mine.zel)\" = 444 ]"},
+                    SaveCase{"theFileOpenedThroughALinkKeepsItsBytesAndItsLink", true, "link.zel", false,
+                             "precious", "printf precious >mine.zel && ln -s mine.zel link.zel", "",
+                             "[ -L link.zel ] && [ \"$(readlink link.zel)\" = mine.zel ]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, SaveAsksForANameOnceThenWritesAnEmptyDocument)
@@ -1064,7 +1105,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "[Recent%20File%20List]\nFile1=/kept\n[Other]\nmine=1\n[Broken\nFile1=/x\n",
                                    {"/kept"}},
                     DamagedProfile{"junkAfterTheList", QByteArray("[Recent%20File%20List]\nFile1=/kept\n\x01\xff junk\n"),
-                                   {"/kept"}}),
+                                   {"/kept"}},
+                    DamagedProfile{"aQuoteInAKey", "[Recent%20File%20List]\nFile1=/kept\nodd\"=value\n", {"/kept"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, AProfileThatIsAFolderGivesAnEmptyListAndTheGameRuns)
@@ -1135,7 +1177,7 @@ TEST_F(ShellTest, AProfileThatCannotBeWrittenIsReportedAndNothingElse)
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocker);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
     ASSERT_TRUE(Start());
     m_prompts.openAnswer = QFile::encodeName(blocker);
     m_app->OnCommand(ID_FILE_OPEN);
@@ -1364,7 +1406,7 @@ TEST_F(ShellTest, ADialogOrMenuClosingOverTheViewPaintsItOnce)
     std::string error;
     auto recorder = script::Recorder::Create(path, false, "Zelvora 1.0.0.1", &error);
     ASSERT_NE(recorder, nullptr) << error;
-    m_app->StartRecording(std::move(recorder));
+    ASSERT_TRUE(m_app->StartRecording(std::move(recorder), QByteArray::fromStdString(path)));
 
     const auto closes = [this](const char* what, const std::function<void()>& openAndClose) {
         SCOPED_TRACE(what);

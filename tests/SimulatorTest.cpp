@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/FileInput.h"
 #include "platform/Surface.h"
 #include "replay/Script.h"
 #include "replay/State.h"
@@ -11,9 +12,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <fcntl.h>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"step -1\n", 1, "step count '-1'"},
                     BadLine{"step many\n", 1, "step count 'many'"},
                     BadLine{"step 1 2\n", 1, "expected 'step [N]'"},
-                    BadLine{"clock -5\n", 1, "clock '-5'"},
+                    BadLine{"clock -9223372036854775809\n", 1, "clock '-9223372036854775809'"},
                     BadLine{"clock 9223372036854775808\n", 1, "clock '9223372036854775808'"},
                     BadLine{"clock\n", 1, "expected 'clock T'"},
                     BadLine{"step\nstep\nSTEP\n", 3, "unknown command 'STEP'"},
@@ -147,9 +151,9 @@ TEST(Script, ReadsEveryCommandFormIgnoringCommentsAndBlankLines)
 {
     const ParsedScript parsed = Parse(std::string(
         "# a replay\n\nclock 18446744073\t# seconds\nmove -5 2147483647\npress 1 2 0x9\npress 1 2 4294967295\n"
-        "step\nstep 0\n  step 12  \r\npaint\nstate 13 00ff00ff00ff00ff\n"));
+        "step\nstep 0\n  step 12  \r\npaint\nstate 13 00ff00ff00ff00ff\nclock -60\n"));
     ASSERT_FALSE(parsed.error.has_value());
-    ASSERT_EQ(parsed.commands.size(), 9u);
+    ASSERT_EQ(parsed.commands.size(), 10u);
     EXPECT_EQ(std::get<script::SetClock>(parsed.commands[0]).seconds, 18446744073);
     EXPECT_EQ(std::get<script::Pointer>(parsed.commands[1]).point, (CPoint{-5, 2147483647}));
     EXPECT_EQ(std::get<script::Pointer>(parsed.commands[1]).flags, 0u);
@@ -161,6 +165,62 @@ TEST(Script, ReadsEveryCommandFormIgnoringCommentsAndBlankLines)
     EXPECT_TRUE(std::holds_alternative<script::Paint>(parsed.commands[7]));
     EXPECT_EQ(std::get<script::State>(parsed.commands[8]).tick, 13u);
     EXPECT_EQ(std::get<script::State>(parsed.commands[8]).digest, 0x00ff00ff00ff00ffu);
+    // A clock before 1970, as a game recorded then reads it.
+    EXPECT_EQ(std::get<script::SetClock>(parsed.commands[9]).seconds, -60);
+}
+
+// A stream whose reads fail once its text is served, as a disk's read
+// error shows: what came before is read, and then the reader says why it
+// stopped.
+class FailingAfter : public std::streambuf {
+public:
+    explicit FailingAfter(std::string text) : m_text(std::move(text)) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() != nullptr)
+            throw std::system_error(EIO, std::generic_category(), "read");
+        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+        return traits_type::to_int_type(m_text.front());
+    }
+
+private:
+    std::string m_text;
+};
+
+TEST(Script, AReadThatFailsEndsTheScriptWithItsCauseAndNoException)
+{
+    char folder[] = "/tmp/zelvora-script-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    FailingAfter failing("move 1 2\nstep\n");
+    std::istream failingDisk(&failing);
+    const int folderFd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    FileInputStream folderThroughRead(folderFd, FileInput::Ownership::Owned);
+    std::ifstream folderThroughTheLibrary(folder);
+    const struct {
+        const char* name;
+        std::istream* input;
+        std::size_t commands;
+        const char* reason;
+    } cases[] = {
+        {"failingDisk", &failingDisk, 2, "Input/output error"},
+        {"folderThroughRead", &folderThroughRead, 0, "Is a directory"},
+        {"folderThroughTheLibrary", &folderThroughTheLibrary, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script::Reader reader(*c.input);
+        std::size_t commands = 0;
+        while (reader.Next())
+            ++commands;
+        EXPECT_EQ(commands, c.commands);
+        EXPECT_FALSE(reader.Error().has_value());
+        EXPECT_TRUE(reader.Failed());
+        EXPECT_NE(reader.ReadError().find(c.reason), std::string::npos) << reader.ReadError();
+    }
+    rmdir(folder);
 }
 
 TEST(State, DigestIsFnv1aOfTheLine)

@@ -51,7 +51,7 @@ void CPageGame::StartSession()
     });
     std::string error;
     auto recorder = script::Recorder::Create(m_recordingPath, true, m_programLine, &error);
-    if (!recorder) {
+    if (!recorder || !recorder->Start(&error)) {
         if (m_events.recordingStopped)
             m_events.recordingStopped(error);
         return;

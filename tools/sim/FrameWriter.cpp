@@ -1,5 +1,6 @@
 #include "FrameWriter.h"
 
+#include "platform/Printable.h"
 #include "session/FramePainter.h"
 
 #include <cerrno>
@@ -54,7 +55,7 @@ bool FrameWriter::Open()
         m_raw = std::make_unique<RawFrames>(STDOUT_FILENO);
         return true;
     }
-    const std::string what = "cannot create the frame folder '" + m_destination + "'";
+    const std::string what = "cannot create the frame folder '" + Printable(m_destination) + "'";
     if (const int code = MakeFolders(m_destination))
         return Fail(what, code);
     m_folder = ::open(m_destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -72,6 +73,6 @@ bool FrameWriter::Write(std::uint64_t tick)
         return true;
     }
     if (const int code = m_png->Write(tick, m_frame))
-        return Fail("cannot write the frame '" + m_destination + "/" + PngFrames::Name(tick) + "'", code);
+        return Fail("cannot write the frame '" + Printable(m_destination + "/" + PngFrames::Name(tick)) + "'", code);
     return true;
 }

@@ -313,9 +313,16 @@ PngFrames::PngFrames(int folder, png_frames::Settings settings) : m_folder(folde
 
 std::string PngFrames::Name(std::uint64_t tick)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(tick));
-    return name;
+    constexpr std::size_t kPlainDigits = 5;
+    const std::string digits = std::to_string(tick);
+    if (digits.size() <= kPlainDigits) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(tick));
+        return name;
+    }
+    // Letters sort after digits, and a later letter after an earlier one.
+    const char length = char('a' + (digits.size() - kPlainDigits - 1));
+    return std::string("frame-") + length + digits + ".png";
 }
 
 int PngFrames::Write(std::uint64_t tick, const CBitmap& frame)

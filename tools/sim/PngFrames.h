@@ -92,6 +92,11 @@ public:
     // `folder` is an open folder that stays the caller's.
     PngFrames(int folder, png_frames::Settings settings);
 
+    // The file name of step `tick`'s frame: frame-00001.png to
+    // frame-99999.png, then a letter that says how many digits follow, one
+    // letter more for each further digit (frame-a100000.png to
+    // frame-a999999.png, frame-b1000000.png, ...), so that the names sort
+    // in step order however many there are.
     static std::string Name(std::uint64_t tick);
 
     // 0 once the frame after step `tick` is in place, else an errno; a frame

@@ -1,15 +1,19 @@
 // zelvora-sim: plays one game of Zelvora without a window, from a script.
 
 #include "FrameWriter.h"
+#include "platform/FileInput.h"
 #include "platform/FileOutput.h"
+#include "platform/Printable.h"
+#include "platform/ProcessSetup.h"
 #include "platform/Trace.h"
 #include "replay/Script.h"
+#include "replay/ScriptFile.h"
 #include "replay/State.h"
 #include "session/GameSession.h"
 
 #include <csignal>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -26,7 +30,8 @@ SCRIPT, or from standard input when none is named; a recording made with
 comment and blank lines are skipped; a line holds at most 4096 bytes:
 
   clock T       from now on the calendar clock reads T whole seconds
-                (0 to 9223372036854775807; 0 before the first clock line)
+                (-9223372036854775808 to 9223372036854775807, negative before
+                1970; 0 before the first clock line)
   move X Y      a pointer move to (X, Y), flags 0
   press X Y F   a left-button press at (X, Y) with key-state flags F
                 (decimal or 0x hex: 1 left, 2 right, 4 Shift, 8 Ctrl, 16 middle)
@@ -48,7 +53,9 @@ After each step one JSON object is printed on a line:
   --quiet       with --check, say nothing when the script checks out
   --frames DIR  also write the frame the game view shows after each step to
                 DIR/frame-00001.png, frame-00002.png, ... (DIR is made, for
-                its owner only, where it is missing)
+                its owner only, where it is missing); past frame-99999.png a
+                letter tells the number's length, so that the names sort in
+                order: frame-a100000.png, ..., frame-b1000000.png, ...
   --frames -    write the frames as raw 800x600 RGB to standard output
                 instead of the state lines, for a video encoder
   --help        show this text
@@ -76,6 +83,9 @@ struct Options {
 
 int main(int argc, char** argv)
 {
+    if (!process::OpenMissingStandardStreams())
+        return 1;
+    process::ReportUncaughtExceptions("zelvora-sim");
     // A file-size limit must fail the write that meets it, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
@@ -105,17 +115,20 @@ int main(int argc, char** argv)
         }
     }
 
+    // Read through read(2), so that a read that fails, standard input's
+    // included, is told apart from the end of the script.
     std::unique_ptr<std::istream> script;
     if (options.script) {
-        auto file = std::make_unique<std::ifstream>(*options.script);
-        if (!*file) {
-            std::cerr << "zelvora-sim: cannot open the script '" << *options.script << "': " << std::strerror(errno)
-                      << '\n';
+        const int fd = ::open(options.script->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            const int code = errno;
+            std::cerr << "zelvora-sim: cannot open the script '" << Printable(*options.script)
+                      << "': " << std::strerror(code) << '\n';
             return 1;
         }
-        script = std::move(file);
+        script = std::make_unique<FileInputStream>(fd, FileInput::Ownership::Owned);
     } else {
-        script = std::make_unique<std::istream>(std::cin.rdbuf());
+        script = std::make_unique<FileInputStream>(STDIN_FILENO, FileInput::Ownership::Borrowed);
     }
     const std::string scriptName = options.script ? *options.script : "<stdin>";
 
@@ -158,15 +171,15 @@ int main(int argc, char** argv)
 
     switch (end->outcome) {
     case script::Player::Outcome::Malformed:
-        std::cerr << "zelvora-sim: " << scriptName << ": line " << end->error->line << ": " << end->error->message
-                  << '\n';
+        std::cerr << "zelvora-sim: " << Printable(scriptName) << ": line " << end->error->line << ": "
+                  << end->error->message << '\n';
         return 2;
     case script::Player::Outcome::ReadFailed:
-        std::cerr << "zelvora-sim: cannot read the script '" << scriptName << "'\n";
+        std::cerr << "zelvora-sim: " << script::ReadFailure(scriptName, end->readError) << '\n';
         return 1;
     case script::Player::Outcome::Diverged: {
         const script::Divergence& divergence = end->divergence;
-        std::cerr << "zelvora-sim: " << scriptName << ": diverged at line " << divergence.line << " (tick "
+        std::cerr << "zelvora-sim: " << Printable(scriptName) << ": diverged at line " << divergence.line << " (tick "
                   << divergence.tick << "): recorded " << script::DigestText(divergence.recorded) << ", replayed "
                   << script::DigestText(divergence.replayed) << '\n';
         return 3;
