@@ -2,8 +2,10 @@
 
 #include "platform/Printable.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <system_error>
 
 namespace script {
@@ -11,6 +13,8 @@ namespace {
 
 constexpr std::size_t kQuotedBytes = 40;
 constexpr std::size_t kDigestDigits = 16;
+// What one refill of the reader's buffer takes from its stream at most.
+constexpr std::size_t kReadBytes = 64 * 1024;
 
 bool IsBlank(char c)
 {
@@ -30,25 +34,31 @@ struct Words {
     std::string_view operator[](std::size_t index) const { return word[index]; }
 };
 
+// The words of a line up to its comment, if it has one.
 Words SplitWords(std::string_view line)
 {
     Words words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && IsBlank(line[at]))
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    while (at < end) {
+        while (at < end && IsBlank(*at))
             ++at;
-        const std::size_t start = at;
-        while (at < line.size() && !IsBlank(line[at]))
+        const char* const start = at;
+        while (at < end && !IsBlank(*at) && *at != '#')
             ++at;
         if (at > start) {
             if (words.count < Words::kKept)
-                words.word[words.count] = line.substr(start, at - start);
+                words.word[words.count] = std::string_view(start, std::size_t(at - start));
             ++words.count;
         }
+        if (at < end && *at == '#')
+            break;
     }
     return words;
 }
 
+// A whole word as a number, as std::from_chars reads one: a '-' only
+// before a signed number, digits only, and nothing out of the type's range.
 template <typename Integer>
 std::optional<Integer> ParseInteger(std::string_view word, int base = 10)
 {
@@ -57,6 +67,29 @@ std::optional<Integer> ParseInteger(std::string_view word, int base = 10)
     if (error != std::errc() || end != word.data() + word.size())
         return std::nullopt;
     return value;
+}
+
+// ParseInteger's decimal form for the words of coordinates, which a
+// recording holds eight of a step, read without from_chars' generality.
+std::optional<std::int32_t> ParseCoordinate(std::string_view word)
+{
+    const bool negative = !word.empty() && word[0] == '-';
+    const std::string_view digits = word.substr(negative ? 1 : 0);
+    if (digits.empty())
+        return std::nullopt;
+    constexpr std::int64_t kLargest = std::int64_t(1) << 31;
+    std::int64_t magnitude = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > kLargest)
+            return std::nullopt;
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return std::int32_t(value);
 }
 
 std::optional<std::uint32_t> ParseFlags(std::string_view word)
@@ -102,8 +135,8 @@ std::variant<Command, std::string> ParseCommand(const Words& words, std::uint64_
         const bool press = name == "press";
         if (arguments != (press ? 3u : 2u))
             return Expected(press ? "press X Y F" : "move X Y");
-        const auto x = ParseInteger<std::int32_t>(words[1]);
-        const auto y = ParseInteger<std::int32_t>(words[2]);
+        const auto x = ParseCoordinate(words[1]);
+        const auto y = ParseCoordinate(words[2]);
         if (!x || !y) {
             const std::string_view bad = x ? words[2] : words[1];
             return "coordinate " + Quoted(bad) + " is not an integer from -2147483648 to 2147483647";
@@ -164,10 +197,9 @@ std::string Quoted(std::string_view word)
     return quoted;
 }
 
-Reader::Reader(std::istream& input) : m_input(input)
+Reader::Reader(std::istream& input) : m_input(*input.rdbuf())
 {
-    m_buffer.resize(kMaxLineLength + 1);
-    m_input.exceptions(std::ios::badbit);
+    m_buffer.resize(kReadBytes + kMaxLineLength + 1);
 }
 
 const std::string& Reader::ReadError() const
@@ -176,24 +208,63 @@ const std::string& Reader::ReadError() const
     return m_readError ? *m_readError : kNone;
 }
 
+bool Reader::Refill()
+{
+    const std::size_t unread = m_end - m_begin;
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, unread);
+    m_begin = 0;
+    m_end = unread;
+    // One read of the underlying file at most: a pipe's writer is not
+    // waited for beyond what it has written.
+    if (m_input.sgetc() == std::streambuf::traits_type::eof()) {
+        m_inputEnded = true;
+        return false;
+    }
+    const std::streamsize room = std::streamsize(m_buffer.size() - m_end);
+    const std::streamsize ready = std::clamp<std::streamsize>(m_input.in_avail(), 1, room);
+    m_end += std::size_t(m_input.sgetn(m_buffer.data() + m_end, ready));
+    return true;
+}
+
 std::optional<Command> Reader::Next(LineNumber lastLine)
 {
     m_paused = false;
-    while (!m_error && !m_readError && m_input.good()) {
+    while (!m_error && !m_readError) {
         try {
-            // Empty lines are counted straight from the stream's buffer, so
-            // that even billions of them cost no more than reading their
-            // bytes.
-            std::streambuf* buffer = m_input.rdbuf();
-            while (m_line < lastLine && buffer->sgetc() == '\n') {
-                buffer->sbumpc();
+            // Empty lines are counted straight from the buffer, so that even
+            // billions of them cost no more than reading their bytes.
+            while (m_begin < m_end && m_line < lastLine && m_buffer[m_begin] == '\n') {
+                ++m_begin;
                 ++m_line;
             }
             if (m_line >= lastLine) {
                 m_paused = true;
-                break;
+                return std::nullopt;
             }
-            if (auto command = ReadLine())
+            const char* begin = m_buffer.data() + m_begin;
+            const std::size_t unread = m_end - m_begin;
+            const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', unread));
+            std::string_view line;
+            if (newline != nullptr) {
+                line = std::string_view(begin, std::size_t(newline - begin));
+                m_begin += line.size() + 1;
+            } else if (unread <= kMaxLineLength && !m_inputEnded) {
+                Refill();
+                continue;
+            } else if (unread == 0) {
+                return std::nullopt;
+            } else {
+                // The last line, without its line break, or a line that
+                // goes on past the limit.
+                line = std::string_view(begin, unread);
+                m_begin = m_end;
+            }
+            ++m_line;
+            if (line.size() > kMaxLineLength) {
+                m_error = ParseError{m_line, "the line is longer than " + std::to_string(kMaxLineLength) + " bytes"};
+                return std::nullopt;
+            }
+            if (auto command = ParseLine(line))
                 return command;
         } catch (const std::system_error& failure) {
             m_readError = failure.code().message();
@@ -202,26 +273,10 @@ std::optional<Command> Reader::Next(LineNumber lastLine)
     return std::nullopt;
 }
 
-// The command on the next line; nothing for a line without one and at the
-// end of the script or its first malformed line.
-std::optional<Command> Reader::ReadLine()
+// The command on a line; nothing for a line without one, or a malformed one.
+std::optional<Command> Reader::ParseLine(std::string_view line)
 {
-    // getline stops after kMaxLineLength bytes and sets failbit when the
-    // line goes on, so a longer line is never held.
-    m_input.getline(m_buffer.data(), std::streamsize(m_buffer.size()));
-    const std::size_t read = std::size_t(m_input.gcount());
-    if (read == 0 && m_input.eof())
-        return std::nullopt;
-    ++m_line;
-    if (m_input.fail() && !m_input.eof()) {
-        m_error = ParseError{m_line, "the line is longer than " + std::to_string(kMaxLineLength) + " bytes"};
-        return std::nullopt;
-    }
-    // gcount counts the line break that getline took off, if there was one.
-    std::string_view content(m_buffer.data(), m_input.eof() ? read : read - 1);
-    if (const auto comment = content.find('#'); comment != std::string_view::npos)
-        content = content.substr(0, comment);
-    const Words words = SplitWords(content);
+    const Words words = SplitWords(line);
     if (words.empty())
         return std::nullopt;
     auto result = ParseCommand(words, m_steps);

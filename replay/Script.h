@@ -50,15 +50,19 @@ struct ParseError {
     std::string message;
 };
 
-// Reads a script one command at a time, holding at most one line, so that
-// any input, however long, takes bounded memory. A line longer than
+// Reads a script one command at a time through a buffer of its own, which
+// holds at most one read of the stream and the line it ends in, so that any
+// input, however long, takes bounded memory. A line longer than
 // kMaxLineLength is malformed. Reading stops at the first malformed line.
+// The reader takes the stream's bytes as they come: a read never waits for
+// more than the stream has to give.
 class Reader {
 public:
     static constexpr std::size_t kMaxLineLength = 4096;
     static constexpr LineNumber kNoLineLimit = std::numeric_limits<LineNumber>::max();
 
-    // The stream's failed reads reach the reader as exceptions from here on.
+    // Reads `input`'s bytes from its buffer; a read that fails reaches the
+    // reader as the std::system_error its buffer throws.
     explicit Reader(std::istream& input);
 
     // The next command, or nothing: at the end of the script, at its first
@@ -76,15 +80,21 @@ public:
     LineNumber Line() const { return m_line; }
 
 private:
-    std::optional<Command> ReadLine();
+    std::optional<Command> ParseLine(std::string_view line);
+    // Moves the unread bytes to the front and appends what the stream has;
+    // false at the end of the stream.
+    bool Refill();
 
-    std::istream& m_input;
+    std::streambuf& m_input;
+    std::string m_buffer;
+    std::size_t m_begin = 0; // the unread bytes of m_buffer
+    std::size_t m_end = 0;
+    bool m_inputEnded = false;
     LineNumber m_line = 0;
     std::uint64_t m_steps = 0; // steps the script has asked for so far, for `state`
     std::optional<ParseError> m_error;
     std::optional<std::string> m_readError;
     bool m_paused = false;
-    std::string m_buffer;
 };
 
 // A word of the input as a message may show it: quoted, escaped as

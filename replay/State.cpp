@@ -2,43 +2,73 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace script {
 namespace {
 
-// Where a state line goes as it is written: text into a string, or bytes
-// into the digest, which a check needs without the text.
-struct TextSink {
-    std::string& out;
-    void Put(std::string_view text) { out += text; }
-};
+// A state line is composed in a block on the stack, which goes whole to
+// where the line goes when it fills and at the end: text into a string, or
+// bytes into the digest, which a check needs without the text. Its many
+// short pieces then cost a copy each rather than a string's append.
+template <typename Flush>
+class BlockSink {
+public:
+    explicit BlockSink(Flush flush) : m_flush(std::move(flush)) {}
+    ~BlockSink() { m_flush(std::string_view(m_block, m_used)); }
+    BlockSink(const BlockSink&) = delete;
+    BlockSink& operator=(const BlockSink&) = delete;
 
-struct DigestSink {
-    std::uint64_t hash = 14695981039346656037ull;
     void Put(std::string_view text)
     {
-        for (const char c : text) {
-            hash ^= static_cast<unsigned char>(c);
-            hash *= 1099511628211ull;
+        MakeRoom(text.size());
+        std::memcpy(m_block + m_used, text.data(), text.size());
+        m_used += text.size();
+    }
+
+    template <typename Integer>
+    void PutNumber(Integer value)
+    {
+        MakeRoom(kNumberBytes);
+        m_used = std::size_t(std::to_chars(m_block + m_used, m_block + m_used + kNumberBytes, value).ptr - m_block);
+    }
+
+private:
+    static constexpr std::size_t kNumberBytes = 24;
+    static constexpr std::size_t kBlockBytes = 1024;
+
+    void MakeRoom(std::size_t bytes)
+    {
+        if (m_used + bytes > kBlockBytes) {
+            m_flush(std::string_view(m_block, m_used));
+            m_used = 0;
         }
     }
+
+    Flush m_flush;
+    char m_block[kBlockBytes];
+    std::size_t m_used = 0;
 };
 
-template <typename Sink, typename Integer>
-void PutNumber(Sink& sink, Integer value)
+std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes)
 {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    sink.Put(std::string_view(digits, std::size_t(end - digits)));
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
+
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 
 template <typename Sink>
 void PutObject(Sink& sink, const CZelObject& object)
 {
     sink.Put("[");
-    PutNumber(sink, object.GetPosition().x);
+    sink.PutNumber(object.GetPosition().x);
     sink.Put(",");
-    PutNumber(sink, object.GetPosition().y);
+    sink.PutNumber(object.GetPosition().y);
     sink.Put(object.IsAlive() ? ",1]" : ",0]");
 }
 
@@ -63,15 +93,15 @@ template <typename Sink>
 void PutState(Sink& sink, std::uint64_t tick, const CGame& game)
 {
     sink.Put("{\"tick\":");
-    PutNumber(sink, tick);
+    sink.PutNumber(tick);
     sink.Put(",\"score\":");
-    PutNumber(sink, game.GetScore());
+    sink.PutNumber(game.GetScore());
     sink.Put(",\"fighter\":");
     PutObject(sink, game.GetFighter());
     sink.Put(",\"target\":[");
-    PutNumber(sink, game.GetTarget().x);
+    sink.PutNumber(game.GetTarget().x);
     sink.Put(",");
-    PutNumber(sink, game.GetTarget().y);
+    sink.PutNumber(game.GetTarget().y);
     sink.Put("]");
     PutList(sink, "enemies", game.GetEnemies());
     PutList(sink, "playerMissiles", game.GetPlayerMissiles());
@@ -91,22 +121,23 @@ std::string StateLine(std::uint64_t tick, const CGame& game)
 void WriteStateLine(std::uint64_t tick, const CGame& game, std::string& line)
 {
     line.clear();
-    TextSink sink{line};
+    BlockSink sink([&line](std::string_view block) { line += block; });
     PutState(sink, tick, game);
 }
 
 std::uint64_t Digest(std::string_view stateLine)
 {
-    DigestSink sink;
-    sink.Put(stateLine);
-    return sink.hash;
+    return Fnv1a(kFnvOffset, stateLine);
 }
 
 std::uint64_t StateDigest(std::uint64_t tick, const CGame& game)
 {
-    DigestSink sink;
-    PutState(sink, tick, game);
-    return sink.hash;
+    std::uint64_t hash = kFnvOffset;
+    {
+        BlockSink sink([&hash](std::string_view block) { hash = Fnv1a(hash, block); });
+        PutState(sink, tick, game);
+    }
+    return hash;
 }
 
 std::string DigestText(std::uint64_t digest)

@@ -121,13 +121,14 @@ void CGameSession::Step()
     m_game.Step();
     ++m_steps;
     // The state a recording or a replay's `state` line speaks of is the one
-    // right after the step, before any input that follows it.
+    // right after the step, before any input that follows it: its line is
+    // kept, and hashed only when a state line asks.
     if (m_recorder || m_replay) {
-        m_stepDigest = script::StateDigest(m_steps, m_game);
-        m_stepDigestTick = m_steps;
+        script::WriteStateLine(m_steps, m_game, m_stateLine);
+        m_stateLineTick = m_steps;
     }
     if (m_recorder)
-        m_recorder->Step(m_steps, m_stepDigest);
+        m_recorder->Step(m_steps, StateDigest());
 }
 
 // The step's paint runs before this returns, so every step is shown before
@@ -180,7 +181,7 @@ void CGameSession::ReplayStep()
 std::uint64_t CGameSession::StateDigest() const
 {
     if (m_stepDigestTick != m_steps) {
-        m_stepDigest = script::StateDigest(m_steps, m_game);
+        m_stepDigest = m_stateLineTick == m_steps ? script::Digest(m_stateLine) : script::StateDigest(m_steps, m_game);
         m_stepDigestTick = m_steps;
     }
     return m_stepDigest;

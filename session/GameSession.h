@@ -120,10 +120,11 @@ private:
     std::unique_ptr<script::Recorder> m_recorder;
     std::unique_ptr<Replay> m_replay;
     ReplayEnded m_onReplayEnded;
+    // The state line of tick m_stateLineTick, written right after the step
+    // where a recording or a replay may check it, before any input.
     mutable std::string m_stateLine;
     mutable std::uint64_t m_stateLineTick = ~std::uint64_t(0);
-    // The digest of the state right after the last step, taken at once
-    // where a recording or a replay may check it.
+    // Its digest, once asked for.
     mutable std::uint64_t m_stepDigest = 0;
     mutable std::uint64_t m_stepDigestTick = ~std::uint64_t(0);
 };

@@ -151,9 +151,9 @@ TEST(Script, ReadsEveryCommandFormIgnoringCommentsAndBlankLines)
 {
     const ParsedScript parsed = Parse(std::string(
         "# a replay\n\nclock 18446744073\t# seconds\nmove -5 2147483647\npress 1 2 0x9\npress 1 2 4294967295\n"
-        "step\nstep 0\n  step 12  \r\npaint\nstate 13 00ff00ff00ff00ff\nclock -60\n"));
+        "step\nstep 0\n  step 12  \r\npaint\nstate 13 00ff00ff00ff00ff\nclock -60\nmove -2147483648 000000000012#\n"));
     ASSERT_FALSE(parsed.error.has_value());
-    ASSERT_EQ(parsed.commands.size(), 10u);
+    ASSERT_EQ(parsed.commands.size(), 11u);
     EXPECT_EQ(std::get<script::SetClock>(parsed.commands[0]).seconds, 18446744073);
     EXPECT_EQ(std::get<script::Pointer>(parsed.commands[1]).point, (CPoint{-5, 2147483647}));
     EXPECT_EQ(std::get<script::Pointer>(parsed.commands[1]).flags, 0u);
@@ -167,6 +167,7 @@ TEST(Script, ReadsEveryCommandFormIgnoringCommentsAndBlankLines)
     EXPECT_EQ(std::get<script::State>(parsed.commands[8]).digest, 0x00ff00ff00ff00ffu);
     // A clock before 1970, as a game recorded then reads it.
     EXPECT_EQ(std::get<script::SetClock>(parsed.commands[9]).seconds, -60);
+    EXPECT_EQ(std::get<script::Pointer>(parsed.commands[10]).point, (CPoint{-2147483648, 12}));
 }
 
 // A stream whose reads fail once its text is served, as a disk's read
