@@ -8,12 +8,21 @@
 //                               into the same ffmpeg (when ffmpeg is installed)
 //   --frames DIR                beside the frames' encoder alone, with the
 //                               same settings on the same frames
+//   playing a script, its state  beside the same steps with no input to
+//   lines into /dev/null         read: the game and its lines alone
+//   --check of a recording      beside --check of the same steps with no
+//                               input and no state lines: the game alone
+//
+// The script played and checked is as dense as real play: eight pointer
+// moves a step, a click every ten steps, and in the recording the state
+// line of every step.
 //
 // The simulator runs as a program, its start included. Frames per second and
 // bytes per frame are counters; the ratios of their medians come last. The
 // PngSettings family compresses the frames of tools/demo.script with each
 // filter and level: what the frame writer's choice rests on.
 
+#include "replay/State.h"
 #include "tools/sim/PngFrames.h"
 #include "tools/sim/RawFrames.h"
 
@@ -50,6 +59,7 @@ constexpr int kRawSteps = 6000;
 constexpr int kPipeSteps = 3000;
 constexpr int kEncoderSteps = 1000;
 constexpr int kPngSteps = 200;
+constexpr int kPlaySteps = 200000;
 // The pipe's limit cycles through this many of the frames, which stay in
 // the cache as the simulator's one frame does.
 constexpr std::size_t kHotFrames = 4;
@@ -86,6 +96,63 @@ std::string ScriptFile(int steps)
         std::ofstream(path) << PlayScript(steps);
     return path;
 }
+
+// A player's hand as the game sees it: eight moves between steps, a click
+// every ten, the clock's second turning every ten steps.
+std::string DenseScript(int steps)
+{
+    std::ostringstream text;
+    std::uint32_t noise = 12345;
+    auto next = [&noise](int range) {
+        noise = noise * 1103515245u + 12345u;
+        return int((noise >> 16) % std::uint32_t(range));
+    };
+    text << "clock 1700000000\n";
+    for (int tick = 1; tick <= steps; ++tick) {
+        if (tick % 10 == 0)
+            text << "clock " << 1700000000 + tick / 10 << '\n';
+        for (int move = 0; move < 8; ++move)
+            text << "move " << 100 + next(600) << ' ' << 300 + next(270) << '\n';
+        if (tick % 10 == 4)
+            text << "press " << 100 + next(600) << ' ' << 300 + next(270) << " 1\n";
+        text << "step\n";
+    }
+    return text.str();
+}
+
+// Writes `text` to `name` in the work folder once; its path.
+std::string WorkFile(const std::string& name, const std::string& text)
+{
+    const std::string path = g_work + "/" + name;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        std::ofstream(path) << text;
+    return path;
+}
+
+// The dense script as a recording holds it: the state line of every step
+// after it, from the states the simulator prints.
+std::string DenseRecording(const std::string& script, const std::string& states)
+{
+    std::istringstream lines(script);
+    std::istringstream printed(states);
+    std::ostringstream recording;
+    std::string line;
+    std::string state;
+    std::uint64_t tick = 0;
+    while (std::getline(lines, line)) {
+        recording << line << '\n';
+        if (line == "step") {
+            std::getline(printed, state);
+            recording << "state " << ++tick << ' ' << script::DigestText(script::Digest(state)) << '\n';
+        }
+    }
+    return recording.str();
+}
+
+std::string g_denseScript;
+std::string g_denseRecording;
+std::string g_stepsAlone;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -157,14 +224,14 @@ double TimeSimulator(const std::vector<std::string>& arguments, int steps, const
     return ok ? steps / seconds : 0;
 }
 
-void Report(benchmark::State& state, double framesPerSecond)
+void Report(benchmark::State& state, double perSecond, const char* counter = "frames/s")
 {
-    if (framesPerSecond <= 0) {
+    if (perSecond <= 0) {
         state.SkipWithError("the run failed");
         return;
     }
-    state.SetIterationTime(1 / framesPerSecond);
-    state.counters["frames/s"] = framesPerSecond;
+    state.SetIterationTime(1 / perSecond);
+    state.counters[counter] = perSecond;
 }
 
 void BM_SimRawIntoNull(benchmark::State& state)
@@ -328,6 +395,41 @@ std::vector<std::unique_ptr<CBitmap>> Bitmaps(const std::vector<std::uint8_t>& r
     return frames;
 }
 
+// Steps per second of the simulator on `script`, its output into /dev/null.
+void PlaySteps(benchmark::State& state, const std::vector<std::string>& options, const std::string& script)
+{
+    std::vector<std::string> argv{g_sim};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(script);
+    for (auto _ : state) {
+        const int null = DevNull();
+        const auto started = std::chrono::steady_clock::now();
+        const bool ok = Succeeded(Spawn(argv, STDIN_FILENO, null));
+        const double seconds = Seconds(started);
+        ::close(null);
+        Report(state, ok ? kPlaySteps / seconds : 0, "steps/s");
+    }
+}
+
+void BM_SimPlay(benchmark::State& state) { PlaySteps(state, {}, g_denseScript); }
+void BM_SimStepsAlone(benchmark::State& state) { PlaySteps(state, {}, g_stepsAlone); }
+void BM_SimCheck(benchmark::State& state) { PlaySteps(state, {"--check", "--quiet"}, g_denseRecording); }
+void BM_SimCheckStepsAlone(benchmark::State& state) { PlaySteps(state, {"--check", "--quiet"}, g_stepsAlone); }
+
+// What the simulator prints for `script`.
+std::string StatesOf(const std::string& script)
+{
+    std::string out;
+    const std::string command = "'" + g_sim + "' '" + script + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char block[65536];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, pipe)) > 0;)
+        out.append(block, n);
+    return ::pclose(pipe) == 0 ? out : std::string();
+}
+
 std::vector<std::uint8_t> RawFramesOf(const std::string& script)
 {
     std::vector<std::uint8_t> raw;
@@ -365,6 +467,14 @@ public:
         const bool met = atMost ? ratio <= target : ratio >= target;
         std::printf("%-64s %6.2f  (target at %s %.1f: %s)\n", (over + " / " + under).c_str(), ratio,
                     atMost ? "most" : "least", target, met ? "met" : "missed");
+    }
+
+    void PrintAtLeast(const std::string& name, double target) const
+    {
+        const auto a = m_medians.find(name);
+        if (a != m_medians.end())
+            std::printf("%-64s %8.0f  (target at least %.0f: %s)\n", name.c_str(), a->second, target,
+                        a->second >= target ? "met" : "missed");
     }
 
     void PrintValue(const std::string& name) const
@@ -405,6 +515,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zelvora-tool-bench: %s wrote no frames\n", g_sim.c_str());
         return 1;
     }
+    const std::string dense = DenseScript(kPlaySteps);
+    g_denseScript = WorkFile("dense.script", dense);
+    const std::string states = StatesOf(g_denseScript);
+    if (states.empty()) {
+        std::fprintf(stderr, "zelvora-tool-bench: %s could not play the dense script\n", g_sim.c_str());
+        return 1;
+    }
+    g_denseRecording = WorkFile("dense.zrec", DenseRecording(dense, states));
+    g_stepsAlone = WorkFile("steps.script", "clock 1700000000\nstep " + std::to_string(kPlaySteps) + "\n");
 
     auto whole = [](benchmark::internal::Benchmark* b) { b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond); };
     whole(benchmark::RegisterBenchmark("BM_SimRawIntoNull", BM_SimRawIntoNull));
@@ -415,6 +534,10 @@ int main(int argc, char** argv)
     whole(benchmark::RegisterBenchmark("BM_BytesIntoFfmpeg", BM_BytesIntoFfmpeg));
     whole(benchmark::RegisterBenchmark("BM_SimPng", BM_SimPng));
     whole(benchmark::RegisterBenchmark("BM_PngEncoder", BM_PngEncoder));
+    whole(benchmark::RegisterBenchmark("BM_SimPlay", BM_SimPlay));
+    whole(benchmark::RegisterBenchmark("BM_SimStepsAlone", BM_SimStepsAlone));
+    whole(benchmark::RegisterBenchmark("BM_SimCheck", BM_SimCheck));
+    whole(benchmark::RegisterBenchmark("BM_SimCheckStepsAlone", BM_SimCheckStepsAlone));
     using png_frames::Filter;
     using png_frames::Strategy;
     auto* settings = benchmark::RegisterBenchmark("BM_PngSettings", BM_PngSettings);
@@ -438,6 +561,10 @@ int main(int argc, char** argv)
     reporter.PrintRatio("BM_SimPng frames/s", "BM_PngEncoder frames/s", 0.6);
     reporter.PrintValue("BM_SimPng bytes/frame");
     reporter.PrintValue("BM_PngEncoder bytes/frame");
+    reporter.PrintAtLeast("BM_SimPlay steps/s", 1e6);
+    reporter.PrintValue("BM_SimStepsAlone steps/s");
+    reporter.PrintAtLeast("BM_SimCheck steps/s", 1e6);
+    reporter.PrintValue("BM_SimCheckStepsAlone steps/s");
     std::system(("rm -rf '" + g_work + "'").c_str());
     benchmark::Shutdown();
     return 0;
