@@ -336,7 +336,7 @@ void BM_SimPng(benchmark::State& state)
     const std::string folder = g_work + "/png";
     for (auto _ : state) {
         std::system(("rm -rf '" + folder + "'").c_str());
-        Report(state, TimeSimulator({"--check", "--frames", folder}, kPngSteps, ""));
+        Report(state, TimeSimulator({"--check", "--quiet", "--frames", folder}, kPngSteps, ""));
         int files = 0;
         const std::uint64_t bytes = FolderBytes(folder, &files);
         if (files != kPngSteps)
