@@ -48,6 +48,15 @@ if [ "$DESKTOP" = weston-on-x ]; then
     keys() { xdotool key "$@"; }
     about_is_open() { [ -n "$(wayland_window '關於 Zelvora')" ]; }
     menu_is_open() { timeout 10 weston-debug scene-graph 2>/dev/null | grep -q "popup"; }
+    # A menu's keys are held until it is open, as a player's fingers hold
+    # them for a moment: Qt asks weston for the menu with the latest key's
+    # serial, which a release read meanwhile replaces on a busy machine, and
+    # weston closes a menu asked for with a serial other than the press's.
+    open_menu() { # KEYS
+        xdotool keydown "$1"
+        wait_until 10 menu_is_open || fail "$1 opened no menu"
+        xdotool keyup "$1"
+    }
 else
     WINDOW=$(wait_for_window Zelvora) || fail "no window titled Zelvora appeared"
     xdotool windowfocus --sync "$WINDOW"
@@ -55,20 +64,24 @@ else
     about_is_open() { xdotool search --onlyvisible --name '^關於 Zelvora$' >/dev/null 2>&1; }
     # A menu's popup is a window of its own beside the main one.
     menu_is_open() { [ "$(xdotool search --onlyvisible --pid "$GAME_PID" 2>/dev/null | wc -l)" -ge 2 ]; }
+    open_menu() { # KEYS
+        keys "$1"
+        wait_until 10 menu_is_open || fail "$1 opened no menu"
+    }
 fi
 menu_is_closed() { ! menu_is_open; }
 about_is_closed() { ! about_is_open; }
 wait_until 20 steps_at_least 3 || fail "the recording holds no steps"
 
 open_and_close_file_menu() {
-    keys alt+f
-    wait_until 10 menu_is_open || fail "the File menu did not open"
+    open_menu alt+f
     keys Escape
     wait_until 10 menu_is_closed || fail "the File menu did not close"
 }
 paints_once "the File menu closing" open_and_close_file_menu
 
-keys alt+h a
+open_menu alt+h
+keys a
 wait_until 10 about_is_open || fail "the About box did not open"
 close_about() {
     keys Return
