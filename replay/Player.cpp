@@ -4,19 +4,19 @@ namespace script {
 
 Player::Outcome Player::NextStep(ReplayTarget& target, const Pace& pace)
 {
-    const LineNumber start = m_reader.Line();
-    const LineNumber lastLine = start > Reader::kNoLineLimit - pace.lines ? Reader::kNoLineLimit : start + pace.lines;
+    const LineNumber start = m_source.Line();
+    const LineNumber lastLine = start > CommandSource::kNoLineLimit - pace.lines ? CommandSource::kNoLineLimit : start + pace.lines;
     std::uint64_t paints = 0;
     while (m_pendingSteps == 0) {
         if (paints == pace.paints)
             return Outcome::Paused;
-        const auto command = m_reader.Next(lastLine);
+        const auto command = m_source.Next(lastLine);
         if (!command) {
-            if (m_reader.Error())
+            if (m_source.Error())
                 return Outcome::Malformed;
-            if (m_reader.Failed())
+            if (m_source.Failed())
                 return Outcome::ReadFailed;
-            return m_reader.Paused() ? Outcome::Paused : Outcome::Ended;
+            return m_source.Paused() ? Outcome::Paused : Outcome::Ended;
         }
         if (const auto* clock = std::get_if<SetClock>(&*command)) {
             m_clockSeconds = clock->seconds;
@@ -29,10 +29,8 @@ Player::Outcome Player::NextStep(ReplayTarget& target, const Pace& pace)
             ++paints;
         } else {
             // The reader has checked that the tick is this step's.
-            const State& state = std::get<State>(*command);
-            const std::uint64_t replayed = target.StateDigest();
-            if (replayed != state.digest) {
-                m_divergence = Divergence{m_reader.Line(), state.tick, state.digest, replayed};
+            if (const auto divergence = target.CheckState(std::get<State>(*command), m_source.Line())) {
+                m_divergence = *divergence;
                 return Outcome::Diverged;
             }
         }

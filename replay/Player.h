@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace script {
 
@@ -23,8 +24,10 @@ public:
     // A paint of the view that no step caused.
     virtual void ReplayPaint() = 0;
     virtual void ReplayStep() = 0;
-    // The digest of the state line after the last step.
-    virtual std::uint64_t StateDigest() const = 0;
+    // Where the state line after the last step does not hash to the digest
+    // of `state`, read at `line`, the divergence; a target may also tell of
+    // one found at an earlier state line, when it checks them later.
+    virtual std::optional<Divergence> CheckState(const State& state, LineNumber line) = 0;
 
 protected:
     ~ReplayTarget() = default;
@@ -37,7 +40,7 @@ struct Pace {
     std::uint64_t paints;
     LineNumber lines;
 };
-inline constexpr Pace kUnpaced{std::numeric_limits<std::uint64_t>::max(), Reader::kNoLineLimit};
+inline constexpr Pace kUnpaced{std::numeric_limits<std::uint64_t>::max(), CommandSource::kNoLineLimit};
 
 // Plays a script one step at a time: pointer commands, paints and steps go
 // to the target, clock lines set the clock the script holds, and every
@@ -48,7 +51,7 @@ public:
     // call goes on towards.
     enum class Outcome { Stepped, Paused, Ended, Diverged, Malformed, ReadFailed };
 
-    explicit Player(Reader& reader) : m_reader(reader) {}
+    explicit Player(CommandSource& source) : m_source(source) {}
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
@@ -62,10 +65,10 @@ public:
     // The steps played so far.
     std::uint64_t Tick() const { return m_tick; }
     const Divergence& LastDivergence() const { return m_divergence; }
-    const Reader& GetReader() const { return m_reader; }
+    const CommandSource& GetSource() const { return m_source; }
 
 private:
-    Reader& m_reader;
+    CommandSource& m_source;
     std::int64_t m_clockSeconds = 0;
     std::uint64_t m_tick = 0;
     std::uint64_t m_pendingSteps = 0;

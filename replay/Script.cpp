@@ -182,6 +182,27 @@ std::variant<Command, std::string> ParseCommand(const Words& words, std::uint64_
     return "unknown command " + Quoted(name) + " (expected clock, move, press, step, paint or state)";
 }
 
+// The lines a recording is made of, as the recorder writes them ("move X Y",
+// "step"), read straight; nothing for any other form of a line, which the
+// words' parse reads, with its messages.
+std::optional<Command> ParseRecordedLine(std::string_view line)
+{
+    if (line == "step")
+        return Steps{1};
+    constexpr std::string_view kMove = "move ";
+    if (line.size() <= kMove.size() || line.substr(0, kMove.size()) != kMove)
+        return std::nullopt;
+    const std::string_view coordinates = line.substr(kMove.size());
+    const std::size_t space = coordinates.find(' ');
+    if (space == std::string_view::npos)
+        return std::nullopt;
+    const auto x = ParseCoordinate(coordinates.substr(0, space));
+    const auto y = ParseCoordinate(coordinates.substr(space + 1));
+    if (!x || !y)
+        return std::nullopt;
+    return Pointer{CPoint{*x, *y}, 0};
+}
+
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
 {
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -276,6 +297,11 @@ std::optional<Command> Reader::Next(LineNumber lastLine)
 // The command on a line; nothing for a line without one, or a malformed one.
 std::optional<Command> Reader::ParseLine(std::string_view line)
 {
+    if (const auto command = ParseRecordedLine(line)) {
+        if (const auto* steps = std::get_if<Steps>(&*command))
+            m_steps = SaturatingAdd(m_steps, steps->count);
+        return command;
+    }
     const Words words = SplitWords(line);
     if (words.empty())
         return std::nullopt;

@@ -50,34 +50,48 @@ struct ParseError {
     std::string message;
 };
 
+// Where a player takes a script's commands from, one at a time.
+class CommandSource {
+public:
+    static constexpr LineNumber kNoLineLimit = std::numeric_limits<LineNumber>::max();
+
+    // The next command, or nothing: at the end of the script, at its first
+    // malformed line (Error() says which), when the input fails (Failed()),
+    // or when line `lastLine` has been read without a command (Paused()),
+    // so that a caller can spread a long run of lines over several calls.
+    virtual std::optional<Command> Next(LineNumber lastLine = kNoLineLimit) = 0;
+
+    virtual const std::optional<ParseError>& Error() const = 0;
+    virtual bool Failed() const = 0;
+    // Why the input could not be read, once it failed.
+    virtual const std::string& ReadError() const = 0;
+    virtual bool Paused() const = 0;
+    // The line of the command Next() returned last, or the last line read.
+    virtual LineNumber Line() const = 0;
+
+    virtual ~CommandSource() = default;
+};
+
 // Reads a script one command at a time through a buffer of its own, which
 // holds at most one read of the stream and the line it ends in, so that any
 // input, however long, takes bounded memory. A line longer than
 // kMaxLineLength is malformed. Reading stops at the first malformed line.
 // The reader takes the stream's bytes as they come: a read never waits for
 // more than the stream has to give.
-class Reader {
+class Reader final : public CommandSource {
 public:
     static constexpr std::size_t kMaxLineLength = 4096;
-    static constexpr LineNumber kNoLineLimit = std::numeric_limits<LineNumber>::max();
 
     // Reads `input`'s bytes from its buffer; a read that fails reaches the
     // reader as the std::system_error its buffer throws.
     explicit Reader(std::istream& input);
 
-    // The next command, or nothing: at the end of the script, at its first
-    // malformed line (Error() says which), when the input fails (Failed()),
-    // or when line `lastLine` has been read without a command (Paused()),
-    // so that a caller can spread a long run of lines over several calls.
-    std::optional<Command> Next(LineNumber lastLine = kNoLineLimit);
-
-    const std::optional<ParseError>& Error() const { return m_error; }
-    bool Failed() const { return m_readError.has_value(); }
-    // Why the input could not be read, once it failed.
-    const std::string& ReadError() const;
-    bool Paused() const { return m_paused; }
-    // The line of the command Next() returned last.
-    LineNumber Line() const { return m_line; }
+    std::optional<Command> Next(LineNumber lastLine = kNoLineLimit) override;
+    const std::optional<ParseError>& Error() const override { return m_error; }
+    bool Failed() const override { return m_readError.has_value(); }
+    const std::string& ReadError() const override;
+    bool Paused() const override { return m_paused; }
+    LineNumber Line() const override { return m_line; }
 
 private:
     std::optional<Command> ParseLine(std::string_view line);

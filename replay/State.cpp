@@ -62,8 +62,8 @@ std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes)
 
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 
-template <typename Sink>
-void PutObject(Sink& sink, const CZelObject& object)
+template <typename Sink, typename Object>
+void PutObject(Sink& sink, const Object& object)
 {
     sink.Put("[");
     sink.PutNumber(object.GetPosition().x);
@@ -72,14 +72,14 @@ void PutObject(Sink& sink, const CZelObject& object)
     sink.Put(object.IsAlive() ? ",1]" : ",0]");
 }
 
-template <typename Sink>
-void PutList(Sink& sink, std::string_view key, const ObjectList& list)
+template <typename Sink, typename List>
+void PutList(Sink& sink, std::string_view key, const List& list)
 {
     sink.Put(",\"");
     sink.Put(key);
     sink.Put("\":[");
     bool first = true;
-    list.ForEach([&](const CZelObject* object) {
+    list.ForEach([&](const auto* object) {
         if (!first)
             sink.Put(",");
         first = false;
@@ -88,9 +88,10 @@ void PutList(Sink& sink, std::string_view key, const ObjectList& list)
     sink.Put("]");
 }
 
-// The one definition of a state line's bytes, for both sinks.
-template <typename Sink>
-void PutState(Sink& sink, std::uint64_t tick, const CGame& game)
+// The one definition of a state line's bytes, for both sinks, from a game
+// or from the numbers taken from one.
+template <typename Sink, typename Game>
+void PutState(Sink& sink, std::uint64_t tick, const Game& game)
 {
     sink.Put("{\"tick\":");
     sink.PutNumber(tick);
@@ -109,7 +110,42 @@ void PutState(Sink& sink, std::uint64_t tick, const CGame& game)
     sink.Put("}");
 }
 
+void TakeList(StateNumbers::List& numbers, const ObjectList& list)
+{
+    numbers.objects.clear();
+    list.ForEach([&numbers](const CZelObject* object) {
+        numbers.objects.push_back(StateNumbers::Object{object->GetPosition(), object->IsAlive()});
+    });
+}
+
+template <typename Game>
+std::uint64_t DigestOf(std::uint64_t tick, const Game& game)
+{
+    std::uint64_t hash = kFnvOffset;
+    {
+        BlockSink sink([&hash](std::string_view block) { hash = Fnv1a(hash, block); });
+        PutState(sink, tick, game);
+    }
+    return hash;
+}
+
 } // namespace
+
+void StateNumbers::Take(std::uint64_t tick, const CGame& game)
+{
+    m_tick = tick;
+    m_score = game.GetScore();
+    m_fighter = Object{game.GetFighter().GetPosition(), game.GetFighter().IsAlive()};
+    m_target = game.GetTarget();
+    TakeList(m_enemies, game.GetEnemies());
+    TakeList(m_playerMissiles, game.GetPlayerMissiles());
+    TakeList(m_enemyMissiles, game.GetEnemyMissiles());
+}
+
+std::uint64_t StateDigest(const StateNumbers& numbers)
+{
+    return DigestOf(numbers.Tick(), numbers);
+}
 
 std::string StateLine(std::uint64_t tick, const CGame& game)
 {
@@ -132,12 +168,7 @@ std::uint64_t Digest(std::string_view stateLine)
 
 std::uint64_t StateDigest(std::uint64_t tick, const CGame& game)
 {
-    std::uint64_t hash = kFnvOffset;
-    {
-        BlockSink sink([&hash](std::string_view block) { hash = Fnv1a(hash, block); });
-        PutState(sink, tick, game);
-    }
-    return hash;
+    return DigestOf(tick, game);
 }
 
 std::string DigestText(std::uint64_t digest)

@@ -2,16 +2,23 @@
 
 #include "FramePainter.h"
 #include "replay/State.h"
+#include "replay/StateChecks.h"
+
+#include <system_error>
 
 struct CGameSession::Replay {
-    Replay(std::unique_ptr<std::istream> input, std::string name)
-        : input(std::move(input)), name(std::move(name)), reader(*this->input), player(reader)
+    Replay(std::unique_ptr<std::istream> input, std::unique_ptr<script::CommandSource> source, std::string name)
+        : input(std::move(input)),
+          source(source ? std::move(source) : std::make_unique<script::Reader>(*this->input)),
+          name(std::move(name)),
+          player(*this->source)
     {
     }
     std::unique_ptr<std::istream> input;
+    std::unique_ptr<script::CommandSource> source; // reads input
     std::string name;
-    script::Reader reader;
     script::Player player;
+    std::unique_ptr<script::StateChecks> checksAhead;
 };
 
 CGameSession::CGameSession(RepaintRequest repaint, trace::Sink trace, CRuntime::Clock clock)
@@ -31,7 +38,24 @@ void CGameSession::StartRecording(std::unique_ptr<script::Recorder> recorder)
 
 void CGameSession::StartReplay(std::unique_ptr<std::istream> script, std::string name)
 {
-    m_replay = std::make_unique<Replay>(std::move(script), std::move(name));
+    m_replay = std::make_unique<Replay>(std::move(script), nullptr, std::move(name));
+}
+
+void CGameSession::StartReplay(std::unique_ptr<std::istream> script, std::unique_ptr<script::CommandSource> source,
+                               std::string name)
+{
+    m_replay = std::make_unique<Replay>(std::move(script), std::move(source), std::move(name));
+}
+
+void CGameSession::CheckStatesAhead()
+{
+    if (!m_replay)
+        return;
+    try {
+        m_replay->checksAhead = std::make_unique<script::StateChecks>();
+    } catch (const std::system_error&) {
+        // No thread to be had: each state line is checked as it is read.
+    }
 }
 
 std::optional<std::pair<std::string, std::uint64_t>> CGameSession::ReplayProgress() const
@@ -109,9 +133,15 @@ std::optional<ReplayEnd> CGameSession::PlayReplay(const script::Pace& pace)
 ReplayEnd CGameSession::EndReplay(script::Player::Outcome outcome)
 {
     const script::Player& player = m_replay->player;
-    const script::Reader& reader = player.GetReader();
-    ReplayEnd end{outcome, m_replay->name, player.Tick(), player.LastDivergence(), reader.Error(),
-                  reader.ReadError()};
+    const script::CommandSource& source = player.GetSource();
+    ReplayEnd end{outcome, m_replay->name, player.Tick(), player.LastDivergence(), source.Error(),
+                  source.ReadError()};
+    // Checks made ahead end where their first divergence is, as checks made
+    // at once would have, before whatever ended the replay later.
+    if (m_replay->checksAhead) {
+        if (const auto divergence = m_replay->checksAhead->Finish())
+            end = ReplayEnd{script::Player::Outcome::Diverged, m_replay->name, divergence->tick, *divergence, {}, {}};
+    }
     m_replay.reset();
     return end;
 }
@@ -123,7 +153,9 @@ void CGameSession::Step()
     // The state a recording or a replay's `state` line speaks of is the one
     // right after the step, before any input that follows it: its line is
     // kept, and hashed only when a state line asks.
-    if (m_recorder || m_replay) {
+    if (m_replay && m_replay->checksAhead) {
+        m_stepNumbers.Take(m_steps, m_game);
+    } else if (m_recorder || m_replay) {
         script::WriteStateLine(m_steps, m_game, m_stateLine);
         m_stateLineTick = m_steps;
     }
@@ -176,6 +208,18 @@ void CGameSession::ReplayPaint()
 void CGameSession::ReplayStep()
 {
     Step();
+}
+
+std::optional<script::Divergence> CGameSession::CheckState(const script::State& state, script::LineNumber line)
+{
+    if (m_replay->checksAhead) {
+        m_replay->checksAhead->Check(m_stepNumbers, state, line);
+        return m_replay->checksAhead->Found();
+    }
+    const std::uint64_t replayed = StateDigest();
+    if (replayed == state.digest)
+        return std::nullopt;
+    return script::Divergence{line, state.tick, state.digest, replayed};
 }
 
 std::uint64_t CGameSession::StateDigest() const

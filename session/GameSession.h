@@ -6,6 +6,7 @@
 #include "replay/Player.h"
 #include "replay/Recorder.h"
 #include "replay/Script.h"
+#include "replay/State.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,14 @@ public:
     // the pointer's place; where it ends, or where the game parts from it,
     // the game goes on live. `name` is what the shell calls it.
     void StartReplay(std::unique_ptr<std::istream> script, std::string name);
+    // The same, with the script's commands taken from `source`, which reads
+    // them out of `script`.
+    void StartReplay(std::unique_ptr<std::istream> script, std::unique_ptr<script::CommandSource> source,
+                     std::string name);
+    // From now on the replay's state lines are checked on a thread of their
+    // own while it plays on, so that a divergence is told some steps after
+    // it: for a shell that shows nothing of the steps it plays.
+    void CheckStatesAhead();
     // The replay playing now, if any: its name and the steps it played.
     std::optional<std::pair<std::string, std::uint64_t>> ReplayProgress() const;
     // Told once when a replay ends in a tick, before the live game steps.
@@ -106,7 +115,9 @@ private:
     void ReplayPointer(CPoint point, std::uint32_t flags) override;
     void ReplayPaint() override;
     void ReplayStep() override;
-    std::uint64_t StateDigest() const override;
+    std::optional<script::Divergence> CheckState(const script::State& state, script::LineNumber line) override;
+    // The digest of the state line after the last step.
+    std::uint64_t StateDigest() const;
 
     RepaintRequest m_repaint;
     CRuntime::Clock m_clock;
@@ -124,6 +135,9 @@ private:
     // where a recording or a replay may check it, before any input.
     mutable std::string m_stateLine;
     mutable std::uint64_t m_stateLineTick = ~std::uint64_t(0);
+    // The numbers of that line instead, where a thread of the replay's
+    // writes and checks it.
+    script::StateNumbers m_stepNumbers;
     // Its digest, once asked for.
     mutable std::uint64_t m_stepDigest = 0;
     mutable std::uint64_t m_stepDigestTick = ~std::uint64_t(0);

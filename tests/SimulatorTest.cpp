@@ -2,7 +2,9 @@
 
 #include "platform/FileInput.h"
 #include "platform/Surface.h"
+#include "replay/ReadAhead.h"
 #include "replay/Script.h"
+#include "replay/StateChecks.h"
 #include "replay/State.h"
 #include "session/FramePainter.h"
 #include "session/GameSession.h"
@@ -17,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 #include <unistd.h>
 #include <vector>
 
@@ -85,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"step 3\nstate 2 0123456789abcdef\n", 2, "state tick 2 does not match the 3 steps"},
                     BadLine{"state 0 0123456789abcdef\n", 1, "state tick '0' is not a step number"},
                     BadLine{"move 1 2\x1b[31m\n", 1, "coordinate '2\\x1b[31m'"},
+                    BadLine{std::string_view("move 1 2\0\n", 10), 1, "coordinate '2\\x00'"},
                     BadLine{std::string_view("st\0" "ep\n", 6), 1, "unknown command 'st\\x00ep'"},
                     BadLine{"step\n\xe2\x80\xa8\n", 2, "unknown command '\\xe2\\x80\\xa8'"}));
 
@@ -440,6 +445,156 @@ TEST(SimulatorFrames, EachFrameIsThePaintThatFollowsItsStepInTheWindow)
                               pixel;
             }
         EXPECT_EQ(mismatches, 0u) << "frame " << step;
+    }
+}
+
+
+// What a command source gives, call for call, read `pace` lines a call (0:
+// all at once): each call's line and its command, pause or end.
+std::string Transcript(script::CommandSource& source, script::LineNumber pace)
+{
+    std::ostringstream out;
+    for (;;) {
+        const script::LineNumber last = pace == 0 ? script::CommandSource::kNoLineLimit : source.Line() + pace;
+        const auto command = source.Next(last);
+        out << source.Line() << ' ';
+        if (command) {
+            std::visit(
+                [&out](const auto& c) {
+                    using C = std::decay_t<decltype(c)>;
+                    if constexpr (std::is_same_v<C, script::SetClock>)
+                        out << "clock " << c.seconds;
+                    else if constexpr (std::is_same_v<C, script::Pointer>)
+                        out << "pointer " << c.point.x << ' ' << c.point.y << ' ' << c.flags;
+                    else if constexpr (std::is_same_v<C, script::Steps>)
+                        out << "step " << c.count;
+                    else if constexpr (std::is_same_v<C, script::Paint>)
+                        out << "paint";
+                    else
+                        out << "state " << c.tick << ' ' << c.digest;
+                },
+                *command);
+            out << '\n';
+        } else if (source.Paused()) {
+            out << "paused\n";
+        } else {
+            if (source.Error())
+                out << "error at " << source.Error()->line << ": " << source.Error()->message << '\n';
+            else if (source.Failed())
+                out << "failed: " << source.ReadError() << '\n';
+            else
+                out << "end\n";
+            return out.str();
+        }
+    }
+}
+
+std::string ManyCommands(std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += i % 3 == 0 ? "step\n\n" : i % 3 == 1 ? "move " + std::to_string(i) + " 7\n" : "# a comment\npaint\n";
+    return text;
+}
+
+struct ReadingCase {
+    const char* name;
+    std::string text;
+    bool failsAfterIt; // the stream's read fails once the text is served
+};
+
+class ReadingAhead : public testing::TestWithParam<ReadingCase> {};
+
+// Read ahead on a thread, a script gives what it gives read line by line,
+// at every pace a shell may read it, across the batches the thread hands
+// over.
+TEST_P(ReadingAhead, GivesWhatTheReaderGivesCallForCall)
+{
+    const ReadingCase& c = GetParam();
+    for (const script::LineNumber pace : {0, 1, 2, 5, 1024}) {
+        SCOPED_TRACE("pace " + std::to_string(pace));
+        FailingAfter failingOnce(c.text);
+        FailingAfter failingAgain(c.text);
+        std::istringstream textOnce(c.text);
+        std::istringstream textAgain(c.text);
+        std::istream failingOnceStream(&failingOnce);
+        std::istream failingAgainStream(&failingAgain);
+        std::istream& once = c.failsAfterIt ? failingOnceStream : textOnce;
+        std::istream& again = c.failsAfterIt ? failingAgainStream : textAgain;
+        script::Reader reader(once);
+        script::ReadAhead ahead(again);
+        EXPECT_EQ(Transcript(ahead, pace), Transcript(reader, pace));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ReadingAhead,
+    testing::Values(
+        ReadingCase{"everyForm", "# a replay\n\nclock -60\nmove 1 2\npress 3 4 0x9\nstep 2\npaint\nstate 2 00ff00ff00ff00ff\n",
+                    false},
+        ReadingCase{"nothing", "", false},
+        ReadingCase{"noLastLineBreak", "step\nmove 1 2", false},
+        ReadingCase{"blankLinesAtTheEnd", "step\n\n\n\n\n\n", false},
+        ReadingCase{"overSeveralBatches", ManyCommands(2 * script::ReadAhead::kBatchCommands + 7), false},
+        ReadingCase{"malformedAfterABatch", ManyCommands(script::ReadAhead::kBatchCommands + 3) + "\n\nfly\nstep\n", false},
+        ReadingCase{"aLineTooLong", "step\n" + std::string(5000, 'x') + "\n", false},
+        ReadingCase{"aReadThatFails", "move 1 2\nstep\n\n", true},
+        ReadingCase{"aReadThatFailsAfterABatch", ManyCommands(script::ReadAhead::kBatchCommands + 1), true}),
+    [](const testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.name); });
+
+// How a replay of `recording` ends, with its state lines checked as they
+// are read or on a thread of their own.
+ReplayEnd CheckRecording(const std::string& recording, bool ahead)
+{
+    CGameSession session([](CGameSession&) {});
+    session.StartReplay(std::make_unique<std::istringstream>(recording), "recording");
+    if (ahead)
+        session.CheckStatesAhead();
+    std::optional<ReplayEnd> end;
+    while (!(end = session.ReplayNextStep()))
+        continue;
+    return *end;
+}
+
+// The recording with the digest of step `tick` changed.
+std::string WithDigestChanged(std::string recording, std::uint64_t tick)
+{
+    const std::string line = "state " + std::to_string(tick) + ' ';
+    const std::size_t at = recording.find(line);
+    EXPECT_NE(at, std::string::npos);
+    recording.replace(at + line.size(), 16, "0123456789abcdef");
+    return recording;
+}
+
+// Checked ahead, a recording ends as it ends checked line by line: where it
+// checks out, at its first divergence, even one found in a later batch or
+// followed by a malformed line, and at a malformed line before any.
+TEST(SimulatorCheck, StatesCheckedAheadEndWhereTheyEndCheckedAtOnce)
+{
+    const std::uint64_t steps = script::StateChecks::kBatchChecks + 100;
+    const std::string recording =
+        WithStates("clock 1700000000\npress 470 480 0\nstep 3\npress 460 470 1\nstep " + std::to_string(steps) + "\n");
+    const struct {
+        const char* name;
+        std::string recording;
+    } cases[] = {
+        {"checksOut", recording},
+        {"partsEarly", WithDigestChanged(recording, 2)},
+        {"partsInALaterBatch", WithDigestChanged(recording, steps - 5)},
+        {"partsTwice", WithDigestChanged(WithDigestChanged(recording, 40), 30)},
+        {"partsThenMalformed", WithDigestChanged(recording, 10) + "fly\n"},
+        {"malformedAtOnce", "step\nfly\n" + recording},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReplayEnd atOnce = CheckRecording(c.recording, false);
+        const ReplayEnd ahead = CheckRecording(c.recording, true);
+        EXPECT_EQ(ahead.outcome, atOnce.outcome);
+        EXPECT_EQ(ahead.steps, atOnce.steps);
+        EXPECT_EQ(ahead.divergence.line, atOnce.divergence.line);
+        EXPECT_EQ(ahead.divergence.tick, atOnce.divergence.tick);
+        EXPECT_EQ(ahead.divergence.replayed, atOnce.divergence.replayed);
+        EXPECT_EQ(ahead.error.has_value(), atOnce.error.has_value());
     }
 }
 

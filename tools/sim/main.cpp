@@ -6,6 +6,7 @@
 #include "platform/Printable.h"
 #include "platform/ProcessSetup.h"
 #include "platform/Trace.h"
+#include "replay/ReadAhead.h"
 #include "replay/Script.h"
 #include "replay/ScriptFile.h"
 #include "replay/State.h"
@@ -18,6 +19,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -118,17 +121,30 @@ int main(int argc, char** argv)
     // Read through read(2), so that a read that fails, standard input's
     // included, is told apart from the end of the script.
     std::unique_ptr<std::istream> script;
+    int scriptFd = STDIN_FILENO;
     if (options.script) {
-        const int fd = ::open(options.script->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
+        scriptFd = ::open(options.script->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (scriptFd < 0) {
             const int code = errno;
             std::cerr << "zelvora-sim: cannot open the script '" << Printable(*options.script)
                       << "': " << std::strerror(code) << '\n';
             return 1;
         }
-        script = std::make_unique<FileInputStream>(fd, FileInput::Ownership::Owned);
+        script = std::make_unique<FileInputStream>(scriptFd, FileInput::Ownership::Owned);
     } else {
         script = std::make_unique<FileInputStream>(STDIN_FILENO, FileInput::Ownership::Borrowed);
+    }
+    // A file is read and parsed ahead on a thread of its own while the game
+    // plays; a pipe or a terminal line by line, so that each step answers
+    // as soon as its lines arrive.
+    std::unique_ptr<script::CommandSource> commands;
+    struct stat scriptStatus {};
+    if (::fstat(scriptFd, &scriptStatus) == 0 && S_ISREG(scriptStatus.st_mode)) {
+        try {
+            commands = std::make_unique<script::ReadAhead>(*script);
+        } catch (const std::system_error&) {
+            // No thread to be had: the script is read between the steps.
+        }
     }
     const std::string scriptName = options.script ? *options.script : "<stdin>";
 
@@ -150,7 +166,12 @@ int main(int argc, char** argv)
                 painted.Paint(frames->Surface());
         },
         options.trace ? trace::StandardError() : trace::Sink());
-    session.StartReplay(std::move(script), scriptName);
+    session.StartReplay(std::move(script), std::move(commands), scriptName);
+    // A check that shows nothing of the steps (no frames, no trace) hashes
+    // the state lines beside the game and stops a little after where the
+    // game parted from the recording, telling the same place.
+    if (options.check && !frames && !options.trace)
+        session.CheckStatesAhead();
 
     FileOutput out(STDOUT_FILENO);
     auto outputFailed = [&out] {
