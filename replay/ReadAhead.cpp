@@ -28,6 +28,13 @@ void ReadAhead::Run()
     bool last = false;
     while (!last) {
         Batch batch;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_spare.empty()) {
+                batch.entries = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+        }
         try {
             batch.entries.reserve(kBatchCommands);
             while (batch.entries.size() < kBatchCommands) {
@@ -67,6 +74,10 @@ void ReadAhead::Run()
 ReadAhead::Batch ReadAhead::TakeBatch()
 {
     std::unique_lock lock(m_mutex);
+    if (m_spare.size() < kBatches) {
+        m_batch.entries.clear();
+        m_spare.push_back(std::move(m_batch.entries));
+    }
     m_changed.wait(lock, [this] { return !m_ready.empty(); });
     Batch batch = std::move(m_ready.front());
     m_ready.pop_front();

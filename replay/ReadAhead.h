@@ -71,6 +71,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Batch> m_ready;
+    // The memory of batches played, for the thread to fill again.
+    std::vector<std::vector<Entry>> m_spare;
     // Also looked at between runs of lines without a command, which a file
     // may hold without end.
     std::atomic<bool> m_stopping = false;

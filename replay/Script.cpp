@@ -183,12 +183,23 @@ std::variant<Command, std::string> ParseCommand(const Words& words, std::uint64_
 }
 
 // The lines a recording is made of, as the recorder writes them ("move X Y",
-// "step"), read straight; nothing for any other form of a line, which the
-// words' parse reads, with its messages.
-std::optional<Command> ParseRecordedLine(std::string_view line)
+// "step", "state TICK DIGEST" after `steps` steps), read straight; nothing
+// for any other form of a line, or one in error, which the words' parse
+// reads, with its messages.
+std::optional<Command> ParseRecordedLine(std::string_view line, std::uint64_t steps)
 {
     if (line == "step")
         return Steps{1};
+    constexpr std::string_view kState = "state ";
+    if (line.size() > kState.size() + 1 + kDigestDigits && line.substr(0, kState.size()) == kState &&
+        line[line.size() - kDigestDigits - 1] == ' ') {
+        const auto tick =
+            ParseInteger<std::uint64_t>(line.substr(kState.size(), line.size() - kDigestDigits - 1 - kState.size()));
+        const auto digest = ParseDigest(line.substr(line.size() - kDigestDigits));
+        if (!tick || *tick == 0 || *tick != steps || !digest)
+            return std::nullopt;
+        return State{*tick, *digest};
+    }
     constexpr std::string_view kMove = "move ";
     if (line.size() <= kMove.size() || line.substr(0, kMove.size()) != kMove)
         return std::nullopt;
@@ -297,7 +308,7 @@ std::optional<Command> Reader::Next(LineNumber lastLine)
 // The command on a line; nothing for a line without one, or a malformed one.
 std::optional<Command> Reader::ParseLine(std::string_view line)
 {
-    if (const auto command = ParseRecordedLine(line)) {
+    if (const auto command = ParseRecordedLine(line, m_steps)) {
         if (const auto* steps = std::get_if<Steps>(&*command))
             m_steps = SaturatingAdd(m_steps, steps->count);
         return command;
