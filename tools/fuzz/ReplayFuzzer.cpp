@@ -3,11 +3,15 @@
 // paint without a crash or undefined behaviour. The file is read as the
 // game reads one: checked whole through its descriptor, then replayed from
 // its start, at the window's pace; the steps it plays must be the very
-// steps of the same script replayed at once, as the simulator plays it.
-// Steps are capped so that a run stays short.
+// steps of the same script replayed at once, and the simulator's way of
+// checking a file (read ahead on a thread, its states checked on another)
+// must end where a check line by line ends. Steps are capped so that a run
+// stays short.
 
+#include "replay/ReadAhead.h"
 #include "replay/ScriptFile.h"
 #include "replay/State.h"
+#include "replay/StateChecks.h"
 #include "session/FramePainter.h"
 #include "session/GameSession.h"
 #include "tests/TestSupport.h"
@@ -16,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
@@ -48,16 +53,37 @@ void WriteScript(const std::uint8_t* data, std::size_t size)
         std::abort();
 }
 
-// The digests of the states the script's steps reach, replayed at once.
-std::vector<std::uint64_t> UnpacedStates(const std::uint8_t* data, std::size_t size)
+// The script replayed at once: the digests of the states its steps reach,
+// and how it ended, where it ended within `maxSteps`.
+struct Unpaced {
+    std::vector<std::uint64_t> states;
+    std::optional<ReplayEnd> end;
+};
+
+Unpaced ReplayAtOnce(const std::uint8_t* data, std::size_t size, std::uint64_t maxSteps, bool ahead)
 {
     CGameSession session([](CGameSession&) {});
-    session.StartReplay(
-        std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(data), size)), "input");
-    std::vector<std::uint64_t> states;
-    while (!session.ReplayNextStep() && session.Steps() < kMaxSteps)
-        states.push_back(script::Digest(session.StateLine()));
-    return states;
+    auto input = std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(data), size));
+    if (ahead) {
+        auto source = std::make_unique<script::ReadAhead>(*input);
+        session.StartReplay(std::move(input), std::move(source), "input");
+        session.CheckStatesAhead();
+    } else {
+        session.StartReplay(std::move(input), "input");
+    }
+    Unpaced unpaced;
+    while (!(unpaced.end = session.ReplayNextStep()) && session.Steps() < maxSteps) {
+        if (!ahead)
+            unpaced.states.push_back(script::Digest(session.StateLine()));
+    }
+    return unpaced;
+}
+
+bool SameEnd(const ReplayEnd& a, const ReplayEnd& b)
+{
+    return a.outcome == b.outcome && a.steps == b.steps && a.divergence.line == b.divergence.line &&
+           a.divergence.replayed == b.divergence.replayed && a.error.has_value() == b.error.has_value() &&
+           (!a.error || a.error->line == b.error->line);
 }
 
 } // namespace
@@ -91,11 +117,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (end && end->outcome == script::Player::Outcome::ReadFailed)
         std::abort();
-    const std::vector<std::uint64_t> unpaced = UnpacedStates(data, size);
+    const Unpaced atOnce = ReplayAtOnce(data, size, kMaxSteps, false);
     // The paced replay stops at the tick cap, the other at the step cap.
-    const std::size_t compared = std::min(states.size(), unpaced.size());
-    if (!std::equal(states.begin(), states.begin() + compared, unpaced.begin()))
+    const std::size_t compared = std::min(states.size(), atOnce.states.size());
+    if (!std::equal(states.begin(), states.begin() + compared, atOnce.states.begin()))
         std::abort();
+    // Checked ahead, a replay tells of a divergence some steps after it.
+    if (atOnce.end) {
+        const Unpaced ahead = ReplayAtOnce(data, size, kMaxSteps + 2 * script::StateChecks::kBatchChecks, true);
+        if (ahead.end && !SameEnd(*ahead.end, *atOnce.end))
+            std::abort();
+    }
     const std::int32_t scrollY = session.ScrollY();
     if (scrollY < 0 || scrollY >= frame::kScrollCycle || scrollY % frame::kScrollStep != 0)
         std::abort();
