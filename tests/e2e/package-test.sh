@@ -18,7 +18,12 @@ ROOT=$1
 EXPECTED_TAGS="initial-upload-closes-no-bugs debian-watch-does-not-check-openpgp-signature"
 
 echo "building the packages"
-CHANGES=$("$ROOT/tools/build-deb" "$WORK/out") || fail "the packages did not build"
+# Without the unit tests (nocheck): the suite that runs this check runs them
+# itself, and building and running them again took 75 of the 179 s the
+# packages took to build on two cores. make deb and make check-reproducible
+# build the packages with them.
+CHANGES=$(DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" "$ROOT/tools/build-deb" "$WORK/out") ||
+    fail "the packages did not build"
 OUT="$WORK/out"
 upstream=$(sed -n 's/^project(Zelvora VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
 version=$(dpkg-parsechangelog -l "$ROOT/debian/changelog" -SVersion)
