@@ -153,9 +153,11 @@ void CGameSession::Step()
     // The state a recording or a replay's `state` line speaks of is the one
     // right after the step, before any input that follows it: its line is
     // kept, and hashed only when a state line asks.
-    if (m_replay && m_replay->checksAhead) {
+    // Where a thread of the replay's checks it, only its numbers are taken.
+    const bool checkedAhead = m_replay && m_replay->checksAhead;
+    if (checkedAhead)
         m_stepNumbers.Take(m_steps, m_game);
-    } else if (m_recorder || m_replay) {
+    if (m_recorder || (m_replay && !checkedAhead)) {
         script::WriteStateLine(m_steps, m_game, m_stateLine);
         m_stateLineTick = m_steps;
     }
