@@ -144,6 +144,9 @@ xdotool type "$WORK/taken.zel"
 xdotool key Return
 question_up() { [ "$(xdotool search --onlyvisible --name '^另存新檔$' | wc -l)" -eq 2 ]; }
 wait_until 5 question_up || fail "saving over a file asked nothing"
+# The question takes the keyboard once it is mapped, a moment after it shows.
+QUESTION=$(xdotool search --onlyvisible --name '^另存新檔$' | grep -vx "$SAVE")
+wait_until 5 has_focus "$QUESTION" || fail "the question whether to replace the file has not the keyboard"
 xdotool key n
 question_gone() { [ "$(xdotool search --onlyvisible --name '^另存新檔$' | wc -l)" -eq 1 ]; }
 wait_until 5 question_gone || fail "No left the question up"
