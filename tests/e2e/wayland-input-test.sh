@@ -36,6 +36,11 @@ buttons_of() { # NAME: the buttons at the right end of the title bar of the wind
     import -window root "$WORK/$1.png"
     title_buttons "$WORK/$1.png" "60x20+$((right - 60))+$((top + 2))"
 }
+# A window weston has just placed may not have drawn its title bar yet, the
+# more so in the sanitized build: its buttons are counted once it shows N.
+shows_buttons() { # NAME N
+    [ "$(buttons_of "$1")" -eq "$2" ]
+}
 # weston tracks the X server's pointer by the moves it is told of, from
 # where the pointer last entered its window: the pointer comes in once from
 # the strip outside it, and weston's cursor must then be where it is. The
@@ -84,7 +89,7 @@ echo "dragging the main window by its caption"
 start_game
 [ $((right - left)) -eq 800 ] && [ $((bottom - top)) -eq 600 ] ||
     fail "the window's outer size is $((right - left))x$((bottom - top)), not 800x600"
-[ "$(buttons_of main)" -eq 2 ] || fail "the main window's title bar does not offer minimize and close alone"
+wait_until 5 shows_buttons main 2 || fail "the main window's title bar does not offer minimize and close alone"
 from_left=$left from_top=$top
 # weston moves the window with the pointer once the game has asked it to
 # on the press; motion before that would go to the game.
@@ -100,7 +105,7 @@ xdotool mouseup 1
 
 echo "the About box offers only to close"
 open_about
-[ "$(buttons_of about)" -eq 1 ] || fail "the About box's title bar offers more than to close"
+wait_until 5 shows_buttons about 1 || fail "the About box's title bar offers more than to close"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
 await_window_gone "關於 Zelvora" || fail "the About box's close button left it open"
 
@@ -111,7 +116,7 @@ xdotool key Return
 await_window_gone "關於 Zelvora" || fail "Enter left the About box open"
 xdotool key ctrl+o
 await_window 開啟 || fail "Ctrl+O right after the About box opened no file dialog"
-[ "$(buttons_of open)" -eq 1 ] || fail "the open dialog's title bar offers more than to close"
+wait_until 5 shows_buttons open 1 || fail "the open dialog's title bar offers more than to close"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
 await_window_gone 開啟 || fail "the open dialog's close button left it open"
 
@@ -123,7 +128,7 @@ point_at $((left + 400)) $((top + 300))
 # New, Save asks for a name.
 xdotool key ctrl+n ctrl+s
 await_window 另存新檔 || fail "Ctrl+S showed no save dialog"
-[ "$(buttons_of save)" -eq 1 ] || fail "the save dialog's title bar offers more than to close"
+wait_until 5 shows_buttons save 1 || fail "the save dialog's title bar offers more than to close"
 xdotool type "$WORK/taken.zel"
 xdotool key Return
 asked() { [ "$(windows_titled 另存新檔)" -eq 2 ]; }
@@ -133,7 +138,7 @@ question_shown() { timeout 10 weston-debug scene-graph 2>/dev/null | awk -v text
         found && /position:/ { sub(/->/, ""); gsub(/[(),]/, " "); print $2, $3, $4, $5; exit }'; }
 set -- $(question_shown)
 left=$1 top=$2 right=$3 bottom=$4
-[ "$(buttons_of question)" -eq 1 ] || fail "the question whether to replace the file offers more than to close"
+wait_until 5 shows_buttons question 1 || fail "the question whether to replace the file offers more than to close"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
 answered() { [ "$(windows_titled 另存新檔)" -eq 1 ]; }
 wait_until 5 answered || fail "the question's close button left it open"
@@ -153,7 +158,7 @@ echo "closing the main window by its close button"
 # weston may show an ended game's window a while longer.
 await_window_gone Zelvora || fail "the ended game's window stayed on the screen"
 start_game
-[ "$(buttons_of closing)" -eq 2 ] || fail "the main window's title bar does not offer minimize and close alone"
+wait_until 5 shows_buttons closing 2 || fail "the main window's title bar does not offer minimize and close alone"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
 wait_for_exit 10 || fail "the close button did not end the game with status 0 ($?)"
 grep -q "game.zel" "$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Zelvora.ini" ||
@@ -164,7 +169,7 @@ await_window_gone Zelvora || fail "the closed game's window stayed on the screen
 "$ZELVORA" "$WORK/no-such-file.zel" >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
 await_window Zelvora || fail "no message about the missing file under Wayland"
-[ "$(buttons_of message)" -eq 1 ] || fail "the message box's title bar offers more than to close"
+wait_until 5 shows_buttons message 1 || fail "the message box's title bar offers more than to close"
 click $((right - CLOSE)) $((top + BUTTON_ROW))
 ended=0
 wait_for_exit 10 || ended=$?
