@@ -1,3 +1,4 @@
+#include "Files.h"
 #include "TestSupport.h"
 
 #include "session/FramePainter.h"
@@ -62,17 +63,9 @@ TEST(PageImageData, HoldsEachPixelAsRedGreenBlueAlpha)
 
 class PageGameTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(mkdtemp(m_folder), nullptr); }
-    void TearDown() override { std::system((std::string("rm -rf ") + m_folder).c_str()); }
+    void SetUp() override { ASSERT_TRUE(m_folder.Make()); }
 
-    std::string PathOf(const char* name) const { return std::string(m_folder) + '/' + name; }
-    static std::string Contents(const std::string& path)
-    {
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string PathOf(const char* name) const { return m_folder.PathOf(name); }
     void Write(const char* name, const std::string& text) const { std::ofstream(PathOf(name)) << text; }
 
     // A page's game on a clock that stands at a second the test sets, its
@@ -90,14 +83,14 @@ protected:
     std::vector<std::string> PointerLines() const
     {
         std::vector<std::string> lines;
-        std::istringstream text(Contents(PathOf("page.zrec")));
+        std::istringstream text(FileText(PathOf("page.zrec")));
         for (std::string line; std::getline(text, line);)
             if (line.rfind("move ", 0) == 0 || line.rfind("press ", 0) == 0)
                 lines.push_back(line);
         return lines;
     }
 
-    char m_folder[32] = "/tmp/zelvora-page-XXXXXX";
+    ScratchFolder m_folder{"zelvora-page"};
     std::int64_t m_seconds = 1700000000;
     std::vector<ReplayEnd> m_ends;
     std::string m_stopped;
@@ -160,7 +153,7 @@ TEST_F(PageGameTest, ARefusedRecordingLeavesTheGameAndItsRecordingAsTheyWere)
     }
     const CGameSession* session = &game->Session();
     const std::string stateLine = session->StateLine();
-    const std::string recorded = Contents(PathOf("page.zrec"));
+    const std::string recorded = FileText(PathOf("page.zrec"));
 
     struct Bad {
         const char* name;
@@ -186,7 +179,7 @@ TEST_F(PageGameTest, ARefusedRecordingLeavesTheGameAndItsRecordingAsTheyWere)
     EXPECT_EQ(game->Session().StateLine(), stateLine);
     EXPECT_FALSE(game->Session().ReplayProgress().has_value());
     game->OnTimer();
-    const std::string after = Contents(PathOf("page.zrec"));
+    const std::string after = FileText(PathOf("page.zrec"));
     EXPECT_EQ(after.substr(0, recorded.size()), recorded);
     EXPECT_GT(after.size(), recorded.size());
     EXPECT_TRUE(m_ends.empty());
@@ -224,7 +217,7 @@ TEST_F(PageGameTest, ARecordingPlaysInANewGameWhichIsRecordedFromItsStart)
     game->OnPointerMove(CPoint{100, 100});
     game->OnTimer();
 
-    const std::string recording = Contents(PathOf("page.zrec"));
+    const std::string recording = FileText(PathOf("page.zrec"));
     EXPECT_EQ(recording.rfind("# Zelvora test recording\n", 0), 0u) << recording;
     EXPECT_EQ(CountOf(recording, "\nstep\n"), 6);
     EXPECT_EQ(PointerLines(),

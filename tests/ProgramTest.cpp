@@ -5,6 +5,8 @@
 // configuration and runtime folder, and the game under Qt's offscreen
 // platform unless the case starts a display of its own.
 
+#include "Files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -82,28 +84,6 @@ void PrintTo(const ProgramCase& c, std::ostream* out)
     *out << c.name;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string RunShell(const std::string& command, int* status)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string output;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    const int result = pclose(pipe);
-    *status = WIFEXITED(result) ? WEXITSTATUS(result) : 128 + WTERMSIG(result);
-    return output;
-}
-
 // A snippet's text as one word of `sh -c`.
 std::string ShellWord(const std::string& text)
 {
@@ -137,7 +117,7 @@ protected:
         const std::string snippet = std::string(kPrelude) + "GAME=" ZELVORA_GAME "\nSIM=" ZELVORA_SIM "\n" + c.shell;
         int status = -1;
         std::string said = RunShell(run + "timeout 300 sh -c " + ShellWord(snippet) + " 2>&1 >/dev/null", &status);
-        said += ReadFile(std::string(folder) + "/game.log");
+        said += FileText(std::string(folder) + "/game.log");
         EXPECT_EQ(status, c.status) << said;
         EXPECT_NE(said.find(c.messagePart), std::string::npos) << said;
         EXPECT_FALSE(HoldsControlBytes(said)) << "a message carried a control byte to the terminal:\n" << said;

@@ -1,3 +1,4 @@
+#include "Files.h"
 #include "TestSupport.h"
 
 #include "replay/Recorder.h"
@@ -19,17 +20,9 @@ namespace {
 
 class RecorderTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(mkdtemp(m_folder), nullptr); }
-    void TearDown() override { std::system((std::string("rm -rf ") + m_folder).c_str()); }
+    void SetUp() override { ASSERT_TRUE(m_folder.Make()); }
 
-    std::string PathOf(const char* name) const { return std::string(m_folder) + '/' + name; }
-    static std::string Contents(const std::string& path)
-    {
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string PathOf(const char* name) const { return m_folder.PathOf(name); }
 
     // A game played by hand and recorded as it goes: moves, presses, a
     // paint of its own every fifth tick, and a clock that moves on a second
@@ -55,7 +48,7 @@ protected:
         }
     }
 
-    char m_folder[32] = "/tmp/zelvora-record-XXXXXX";
+    ScratchFolder m_folder{"zelvora-record"};
 };
 
 TEST_F(RecorderTest, ARecordingReplaysToTheSameStateAtEveryStep)
@@ -68,7 +61,7 @@ TEST_F(RecorderTest, ARecordingReplaysToTheSameStateAtEveryStep)
         ASSERT_TRUE(recorder->Start(&error)) << error;
         Play(std::move(recorder), 60);
     }
-    const std::string text = Contents(PathOf("game.zrec"));
+    const std::string text = FileText(PathOf("game.zrec"));
     EXPECT_EQ(text.rfind("# Zelvora 1.0.0.1 recording\n# started ", 0), 0u) << text.substr(0, 80);
     EXPECT_EQ(CountOf(text, "\nstep\n"), 60);
     EXPECT_EQ(CountOf(text, "\npaint\n"), 12);
@@ -101,7 +94,7 @@ class RecorderCreate : public RecorderTest, public testing::WithParamInterface<C
 TEST_P(RecorderCreate, MakesTheFileOrSaysWhyNot)
 {
     const CreateCase& c = GetParam();
-    ASSERT_EQ(std::system((std::string("cd ") + m_folder + " && " + c.setup).c_str()), 0);
+    ASSERT_EQ(std::system(("cd " + m_folder.Path() + " && " + c.setup).c_str()), 0);
     const std::string path = c.file[0] == '/' ? c.file : PathOf(c.file);
     std::string error;
     auto recorder = script::Recorder::Create(path, c.overwrite, "Zelvora 1.0.0.1", &error);
@@ -113,7 +106,7 @@ TEST_P(RecorderCreate, MakesTheFileOrSaysWhyNot)
         EXPECT_TRUE(started) << error;
     }
     if (c.kept) {
-        EXPECT_EQ(Contents(PathOf("precious")), c.kept);
+        EXPECT_EQ(FileText(PathOf("precious")), c.kept);
     }
 }
 
@@ -154,7 +147,7 @@ TEST_F(RecorderTest, AFailedWriteStopsTheRecordingAndLeavesWholeLines)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::string text = Contents(path);
+    const std::string text = FileText(path);
     EXPECT_GT(text.size(), 1000u);
     EXPECT_LE(text.size(), 3000u);
     ASSERT_FALSE(text.empty());

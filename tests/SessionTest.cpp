@@ -1,3 +1,4 @@
+#include "Files.h"
 #include "TestSupport.h"
 
 #include "replay/Recorder.h"
@@ -27,14 +28,6 @@ struct PaintedSession {
     CGameSession session;
 };
 
-std::string Contents(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Replays `text` to its end; how it ended.
 ReplayEnd ReplayToTheEnd(const std::string& text)
 {
@@ -48,8 +41,7 @@ ReplayEnd ReplayToTheEnd(const std::string& text)
 
 class SessionTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(mkdtemp(m_folder), nullptr); }
-    void TearDown() override { std::system((std::string("rm -rf ") + m_folder).c_str()); }
+    void SetUp() override { ASSERT_TRUE(m_folder.Make()); }
 
     std::unique_ptr<script::Recorder> NewRecorder(const char* name)
     {
@@ -59,9 +51,9 @@ protected:
         EXPECT_TRUE(recorder && recorder->Start(&error)) << error;
         return recorder;
     }
-    std::string PathOf(const char* name) const { return std::string(m_folder) + '/' + name; }
+    std::string PathOf(const char* name) const { return m_folder.PathOf(name); }
 
-    char m_folder[32] = "/tmp/zelvora-session-XXXXXX";
+    ScratchFolder m_folder{"zelvora-session"};
 };
 
 // A recording and a replay in one process, begun and ended in either
@@ -90,7 +82,7 @@ TEST_P(SessionLifetimes, ARecordingAndAReplayKeepTheirOwnClocks)
             source.session.OnTimer();
         }
     }
-    replayed = Contents(PathOf("replayed.zrec"));
+    replayed = FileText(PathOf("replayed.zrec"));
 
     std::int64_t liveSeconds = 1700000000;
     std::optional<PaintedSession> live;
@@ -132,7 +124,7 @@ TEST_P(SessionLifetimes, ARecordingAndAReplayKeepTheirOwnClocks)
         EXPECT_EQ(ends.front().outcome, script::Player::Outcome::Ended);
         EXPECT_EQ(ends.front().steps, 30u);
     }
-    const std::string recording = Contents(PathOf("live.zrec"));
+    const std::string recording = FileText(PathOf("live.zrec"));
     const int liveTicks = order.replayEndsFirst ? 60 : 19;
     EXPECT_EQ(CountOf(recording, "\nstep\n"), liveTicks);
     EXPECT_EQ(CountOf(recording, "\nclock "), 1 + liveTicks / 10);
@@ -164,7 +156,7 @@ TEST_F(SessionTest, OnlyPaintsWithoutAStepAreRecordedAndReplayToTheSameSky)
         }
         scrollAtEnd = played.session.ScrollY();
     }
-    const std::string recording = Contents(PathOf("game.zrec"));
+    const std::string recording = FileText(PathOf("game.zrec"));
     EXPECT_EQ(CountOf(recording, "\npaint\n"), 3);
     EXPECT_EQ(scrollAtEnd, 10 * (1 + 3 + 10));
 

@@ -1,3 +1,4 @@
+#include "Files.h"
 #include "TestSupport.h"
 
 #include "platform/FileInput.h"
@@ -281,19 +282,6 @@ struct RunCase {
     const char* errorPart;
     const char* afterwards = "true";
 };
-
-std::string RunShell(const std::string& command, int* status)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string output;
-    char buffer[256];
-    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    *status = WEXITSTATUS(pclose(pipe));
-    return output;
-}
 
 class SimulatorProgram : public testing::TestWithParam<RunCase> {};
 
