@@ -109,12 +109,18 @@ protected:
         char folder[] = "/tmp/zelvora-program-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         std::string run = "cd " + std::string(folder) + " && ";
+        std::string programs = "GAME=" ZELVORA_GAME "\nSIM=" ZELVORA_SIM "\n";
         if (asUser) {
-            // nobody, as root gives its rights away in a child.
-            ASSERT_EQ(std::system((std::string("chown 65534:65534 ") + folder).c_str()), 0);
+            // nobody, as root gives its rights away in a child. The build may
+            // lie in a folder only its owner can enter (a clone in a mktemp
+            // folder, as CI makes): nobody runs copies of the programs.
+            const std::string copy = std::string("mkdir ") + folder + "/programs && cp " ZELVORA_GAME " " ZELVORA_SIM
+                                     " " + folder + "/programs/ && chown -R 65534:65534 " + folder;
+            ASSERT_EQ(std::system(copy.c_str()), 0);
+            programs = std::string("GAME=") + folder + "/programs/zelvora\nSIM=" + folder + "/programs/zelvora-sim\n";
             run += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         }
-        const std::string snippet = std::string(kPrelude) + "GAME=" ZELVORA_GAME "\nSIM=" ZELVORA_SIM "\n" + c.shell;
+        const std::string snippet = std::string(kPrelude) + programs + c.shell;
         int status = -1;
         std::string said = RunShell(run + "timeout 300 sh -c " + ShellWord(snippet) + " 2>&1 >/dev/null", &status);
         said += FileText(std::string(folder) + "/game.log");
