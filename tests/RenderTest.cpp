@@ -412,7 +412,8 @@ TEST_P(BitmapFiles, AreUncompressedWithTheirSizeAndDepth)
     EXPECT_EQ(decoded->height, c.height);
 }
 
-// The game draws the pixels that the build decoded from these files.
+// The game draws the pixels that the build decoded from these files, from
+// the start of a cache line.
 TEST_P(BitmapFiles, AreBuiltIntoTheProgramDecoded)
 {
     const StoredBitmap& c = GetParam();
@@ -422,6 +423,7 @@ TEST_P(BitmapFiles, AreBuiltIntoTheProgramDecoded)
     ASSERT_EQ(built->width, decoded->width);
     ASSERT_EQ(built->height, decoded->height);
     EXPECT_TRUE(std::equal(decoded->pixels.begin(), decoded->pixels.end(), built->pixels));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(built->pixels) % 64, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,7 +19,7 @@ foreach(index RANGE ${last})
     # Lines of 64 bytes keep the generated file readable by editors.
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${hex}")
     string(REGEX REPLACE "((\\\\x[0-9a-f][0-9a-f]){64})" "\\1\"\n    \"" escaped "${escaped}")
-    string(APPEND source "// ${name}\nalignas(16) constexpr char kFile${index}[] =\n    \"${escaped}\";\n\n")
+    string(APPEND source "// ${name}\nalignas(64) constexpr char kFile${index}[] =\n    \"${escaped}\";\n\n")
     string(APPEND entries "    {\"${name}\", {kFile${index}, ${size}}},\n")
 endforeach()
 string(APPEND source "constexpr EmbeddedFile kFiles[] = {\n${entries}};\n\n} // namespace\n\n")

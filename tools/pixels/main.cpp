@@ -1,10 +1,11 @@
 // zelvora-pixels BITMAP OUTPUT: decodes a bitmap file of res/bitmaps into
 // the pixels the game draws, for the build to embed in place of the file.
-// OUTPUT holds the width and the height, then the 0xFFRRGGBB pixels row by
-// row from the top, all as 32-bit words in the order of the machine that
-// runs this, which is the one the build is for.
+// OUTPUT holds a header with the width and the height, then the 0xFFRRGGBB
+// pixels row by row from the top, all as 32-bit words in the order of the
+// machine that runs this, which is the one the build is for.
 
 #include "platform/BmpDecoder.h"
+#include "platform/Resources.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,9 +26,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zelvora-pixels: %s is not a bitmap the game can draw\n", argv[1]);
         return 1;
     }
-    const std::uint32_t size[2] = {std::uint32_t(decoded->width), std::uint32_t(decoded->height)};
+    std::uint32_t header[resources::kStoredPixelsHeaderBytes / sizeof(std::uint32_t)] = {
+        std::uint32_t(decoded->width), std::uint32_t(decoded->height)};
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(size), sizeof size);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
     out.write(reinterpret_cast<const char*>(decoded->pixels.data()),
               std::streamsize(decoded->pixels.size() * sizeof(Pixel)));
     if (!out.flush()) {
