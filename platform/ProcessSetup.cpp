@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <new>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
@@ -74,7 +75,14 @@ void* WaitForRelease(void* release)
 // How many of `count` threads could run at once, each started while the
 // ones before it still run. They are raw threads on small stacks that touch
 // no heap: a thread that allocates gets a heap arena of its own, 64 MB of
-// address space that the process would keep for good.
+// address space that the process would keep for good. They all run on the
+// processor the probe runs on: spread over the others, they spun on the
+// pipe's lock as they woke together, and every change of the process's
+// mappings from then on had those processors flush their address
+// translations. Eight threads so cost 3.5 to 17 ms of CPU where they cost
+// 0.5 to 2 now, and the game's start 10 to 15 ms more CPU to its first
+// frame (perf stat -r 300 of the probe alone; tools/measure-startup, 41
+// rounds against the same build spreading them).
 unsigned ThreadsStarted(unsigned count)
 {
     int release[2];
@@ -83,6 +91,17 @@ unsigned ThreadsStarted(unsigned count)
     pthread_attr_t small{};
     ::pthread_attr_init(&small);
     ::pthread_attr_setstacksize(&small, 64 * 1024);
+#ifdef __GLIBC__
+    // Where a thread's processor cannot be chosen (the browser build's C
+    // library has no such call) or it cannot be set, the threads run
+    // wherever the system puts them.
+    if (const int processor = ::sched_getcpu(); processor >= 0) {
+        cpu_set_t here;
+        CPU_ZERO(&here);
+        CPU_SET(processor, &here);
+        ::pthread_attr_setaffinity_np(&small, sizeof here, &here);
+    }
+#endif
     std::vector<pthread_t> threads;
     threads.reserve(count);
     while (threads.size() < count) {
