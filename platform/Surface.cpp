@@ -59,13 +59,12 @@ struct Block {
     std::ptrdiff_t destinationStride;
 };
 
+// Row by row, even where whole rows lie back to back: copied as one block,
+// the sky's rows went into the window of the running game 28 % slower (perf,
+// against the bare Qt window, which copies by rows), its sprites then found
+// the rows out of the cache, and the paint benchmarks ran 16 and 53 % longer.
 void Combine(const Block& block, RowOp rowOp)
 {
-    // Whole rows of equally wide bitmaps lie back to back: one copy moves them all.
-    if (rowOp == CopyRow && block.sourceStride == block.width && block.destinationStride == block.width) {
-        CopyRow(block.source, block.destination, block.width * block.height);
-        return;
-    }
     const Pixel* source = block.source;
     Pixel* destination = block.destination;
     for (int row = 0; row < block.height; ++row) {
