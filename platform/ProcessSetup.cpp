@@ -80,9 +80,9 @@ void* WaitForRelease(void* release)
 // pipe's lock as they woke together, and every change of the process's
 // mappings from then on had those processors flush their address
 // translations. Eight threads so cost 3.5 to 17 ms of CPU where they cost
-// 0.5 to 2 now (perf stat -r 300 of the probe alone), and the game's start
-// 2 to 14 ms more CPU to its first frame (two runs of tools/measure-startup
-// against the same build spreading them).
+// 0.5 to 2 now (perf stat -r 300 of the probe alone); the game's whole start
+// took 0 to 14 ms more CPU to its first frame with them spread (three runs
+// of tools/measure-startup against this build).
 unsigned ThreadsStarted(unsigned count)
 {
     int release[2];
