@@ -9,13 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -93,6 +98,42 @@ std::string ShellWord(const std::string& text)
     return word + "'";
 }
 
+// The processes whose working folder is `folder`, each as "PID COMMAND".
+std::vector<std::pair<pid_t, std::string>> ProcessesIn(const std::string& folder)
+{
+    std::vector<std::pair<pid_t, std::string>> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code gone;
+        if (std::filesystem::read_symlink(entry.path() / "cwd", gone) != folder)
+            continue;
+        std::string command = FileText((entry.path() / "cmdline").string());
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        found.emplace_back(pid_t(std::stoi(pid)), pid + ' ' + command);
+    }
+    return found;
+}
+
+// What a case started has not ended with it five seconds later; those are
+// then ended, so that no run of the suite leaves them behind.
+std::string ProcessesLeftIn(const std::string& folder)
+{
+    auto left = ProcessesIn(folder);
+    for (int tries = 0; !left.empty() && tries < 100; ++tries) {
+        usleep(50 * 1000);
+        left = ProcessesIn(folder);
+    }
+    std::string named;
+    for (const auto& [pid, command] : left) {
+        kill(pid, SIGKILL);
+        named += command + '\n';
+    }
+    return named;
+}
+
 bool HoldsControlBytes(const std::string& text)
 {
     for (const char c : text)
@@ -132,6 +173,7 @@ protected:
                                             c.afterwards + " ; } 2>&1 || { ls -laR; exit 1; }",
                                         &checked);
         EXPECT_EQ(checked, 0) << c.afterwards << '\n' << listing;
+        EXPECT_EQ(ProcessesLeftIn(folder), "") << "the case left these running";
         int removed = -1;
         RunShell(std::string("chmod -R u+rwx ") + folder + " ; rm -rf " + folder, &removed);
     }
@@ -318,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"tooFewThreads",
                     "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log & server=$! && "
                     "started $server && wait_until '[ -s display ]' && export DISPLAY=:$(cat display) "
-                    "QT_QPA_PLATFORM=xcb && prlimit --nproc=1 \"$GAME\" doc.zel 2>game.log & GAME_PID=$! && "
+                    "QT_QPA_PLATFORM=xcb && { prlimit --nproc=1 \"$GAME\" doc.zel 2>game.log & GAME_PID=$!; } && "
                     "started $GAME_PID && finish_within 20",
                     1, "cannot start: only 0 more threads may run (ulimit -u), and the game needs 8", "true",
                     ProgramCase::Users::OnlyAUser},
