@@ -19,6 +19,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
@@ -750,14 +751,25 @@ TEST_F(ShellTest, TheGameKeepsRunningBehindTheAboutBox)
 {
     ASSERT_TRUE(Start());
     // Only steps move the fighter toward the pointer while the box is open.
+    // QTest sends no move to where its pointer already is, as it may be
+    // after an earlier test: the pointer comes from elsewhere.
+    QTest::mouseMove(Frame()->windowHandle(), View()->mapTo(Frame(), QPoint(200, 200)));
     QTest::mouseMove(Frame()->windowHandle(), View()->mapTo(Frame(), QPoint(100, 100)));
     const CPoint before = View()->Game().GetFighterPos();
     CPoint whileOpen = before;
-    QTimer::singleShot(450, [&] {
+    // The box stays open until the fighter has come ten pixels nearer on
+    // both axes, or for five seconds at most.
+    QElapsedTimer open;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         whileOpen = View()->Game().GetFighterPos();
-        if (QWidget* about = QApplication::activeModalWidget())
+        const bool moved = whileOpen.x <= before.x - 10 && whileOpen.y <= before.y - 10;
+        QWidget* about = QApplication::activeModalWidget();
+        if (about && (moved || open.hasExpired(5000)))
             about->close();
     });
+    open.start();
+    watch.start(20);
     m_app->OnCommand(ID_APP_ABOUT);
     EXPECT_LE(whileOpen.x, before.x - 10);
     EXPECT_LE(whileOpen.y, before.y - 10);
