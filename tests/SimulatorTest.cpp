@@ -323,6 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"missingFolderIsMadeForItsOwnerOnly", "printf 'step\\n' | $SIM --frames new/frames", 0, "",
                 "[ \"$(stat -c %a new)\" = 700 ] && [ \"$(stat -c %a new/frames)\" = 700 ] && "
                 "[ -f new/frames/frame-00001.png ]"},
+        RunCase{"aFrameThatCannotBeWrittenKeepsTheLinesPlayed",
+                "mkdir frames && printf 'step 3\\n' | (ulimit -f 20; $SIM --frames frames >lines)", 1,
+                "cannot write the frame 'frames/frame-00001.png': File too large", "[ \"$(wc -l <lines)\" = 1 ]"},
         RunCase{"fileSizeLimitLeavesNoPartialFrame",
                 "mkdir frames && printf 'step 3\\n' | (ulimit -f 20; $SIM --frames frames)", 1,
                 "cannot write the frame 'frames/frame-00001.png': File too large", "[ -z \"$(ls -A frames)\" ]"},
@@ -338,6 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "[ \"$(stat -c %s raw)\" = 2880000 ]"},
         RunCase{"checkSaysHowManyStepsCheckedOut", "printf 'step 2\\n' | $SIM --check >out", 0,
                 "zelvora-sim: <stdin>: the recording checks out: 2 steps", "[ ! -s out ]"},
+        RunCase{"checkedNameIsEscaped",
+                "printf 'step 2\\n' >\"$(printf 'evil\\033[2J')\" && $SIM --check \"$(printf 'evil\\033[2J')\"", 0,
+                "zelvora-sim: evil\\x1b[2J: the recording checks out: 2 steps"},
         RunCase{"quietCheckSaysNothing", "printf 'step 2\\n' | $SIM --check --quiet >out 2>err", 0, "",
                 "[ ! -s out ] && [ ! -s err ]"}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });

@@ -184,7 +184,8 @@ int main(int argc, char** argv)
             return outputFailed();
         if (frames && !frames->Write(session.Steps())) {
             std::cerr << "zelvora-sim: " << frames->Error() << '\n';
-            return 1;
+            // The state lines of the steps played are written all the same.
+            return out.Flush() ? 1 : outputFailed();
         }
     }
     if (!out.Flush())
@@ -207,7 +208,7 @@ int main(int argc, char** argv)
     }
     default:
         if (options.check && !options.quiet)
-            std::cerr << "zelvora-sim: " << scriptName << ": the recording checks out: " << end->steps << " steps\n";
+            std::cerr << "zelvora-sim: " << Printable(scriptName) << ": the recording checks out: " << end->steps << " steps\n";
         return 0;
     }
 }
