@@ -125,8 +125,13 @@ bool CZelvoraApp::ExitInstance()
                      Shown(report.keptAs).c_str());
     if (report.outcome != Outcome::Failed)
         return true;
-    std::fprintf(stderr, "zelvora: the recent-file list could not be saved to %s (%s); the profile is as it was\n",
-                 Shown(m_profilePath).c_str(), Shown(report.reason).c_str());
+    std::string left = "the profile is as it was";
+    if (!report.keptAs.isEmpty())
+        left = "the damaged profile is kept as " + Shown(report.keptAs);
+    else if (report.partial)
+        left = "the profile now holds only part of its settings";
+    std::fprintf(stderr, "zelvora: the recent-file list could not be saved to %s (%s); %s\n",
+                 Shown(m_profilePath).c_str(), Shown(report.reason).c_str(), left.c_str());
     return false;
 }
 

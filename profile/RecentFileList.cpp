@@ -1,5 +1,6 @@
 #include "RecentFileList.h"
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,9 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryFile>
+#include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 const QString kGroup = QStringLiteral("Recent File List");
@@ -106,18 +110,95 @@ ProfileFile ReadProfileFile(const QString& path)
     return file;
 }
 
-// Whether Qt's settings parse `bytes` whole. They parse a section when one
-// of its keys is first asked for, keep what they parsed of a file by its
-// name while it seems unchanged, and tell of what they could not parse only
-// then: a copy of the bytes is parsed, every key asked for.
-bool QtParsesWhole(const QByteArray& bytes)
+// What `read` finds in the settings `bytes` hold, or nothing where no copy
+// of them can be made. Qt's settings parse a section when one of its keys
+// is first asked for, keep what they parsed or wrote of a file by its name
+// while it seems unchanged, and tell of what they could not parse only
+// then: the bytes are parsed from a copy of their own.
+template <typename Read>
+auto FromCopy(const QByteArray& bytes, Read read) -> std::optional<decltype(read(std::declval<QSettings&>()))>
 {
     QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/zelvora-profile-XXXXXX.ini"));
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
-        return true; // nothing to tell by
+        return std::nullopt;
     QSettings parsed(copy.fileName(), QSettings::IniFormat);
-    parsed.allKeys();
-    return parsed.status() != QSettings::FormatError;
+    return read(parsed);
+}
+
+bool QtParsesWhole(const QByteArray& bytes)
+{
+    const std::optional<bool> whole = FromCopy(bytes, [](QSettings& parsed) {
+        parsed.allKeys();
+        return parsed.status() != QSettings::FormatError;
+    });
+    return whole.value_or(true); // no copy: nothing to tell by
+}
+
+// Qt's settings read a few keys back other than they wrote them ("////4"
+// as "///4"), but no value: what settings hold, for telling whether they
+// were written whole, is their values, as many as they have keys.
+QList<QByteArray> ValuesOf(const QSettings& settings)
+{
+    QList<QByteArray> values;
+    for (const QString& key : settings.allKeys()) {
+        QByteArray value;
+        QDataStream stream(&value, QIODevice::WriteOnly);
+        stream << settings.value(key);
+        values.append(value);
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// Qt's settings take a write that the disk cut short (a full disk, a file
+// size limit) for a whole one: whether the profile reads back as what was
+// written.
+bool ReadsBackAs(const QString& profilePath, const QSettings& written)
+{
+    const ProfileFile file = ReadProfileFile(profilePath);
+    if (file.state == ProfileFile::State::Unreadable)
+        return true; // nothing to tell by
+    if (file.state != ProfileFile::State::Read)
+        return false;
+    const std::optional<bool> same = FromCopy(file.bytes, [&written](QSettings& parsed) {
+        return ValuesOf(parsed) == ValuesOf(written) && parsed.status() == QSettings::NoError;
+    });
+    return same.value_or(true);
+}
+
+void WriteList(QSettings& profile, const QStringList& entries)
+{
+    profile.remove(kGroup);
+    profile.beginGroup(kGroup);
+    for (int i = 0; i < entries.size(); ++i)
+        profile.setValue(EntryKey(i), entries[i]);
+    profile.endGroup();
+    profile.sync();
+}
+
+// A second name for the profile as it stands, under which it outlives the
+// file that replaces it; none where the file system gives none.
+QString SecondName(const QString& profilePath)
+{
+    const QByteArray from = QFile::encodeName(profilePath);
+    for (int n = 0; n < 100; ++n) {
+        const QString candidate = profilePath + QStringLiteral(".previous-%1-%2").arg(::getpid()).arg(n);
+        if (::link(from.constData(), QFile::encodeName(candidate).constData()) == 0)
+            return candidate;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+bool Rename(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void Remove(const QString& path)
+{
+    ::unlink(QFile::encodeName(path).constData());
 }
 
 // Holds the profile's folder locked, with flock(), while a game reads the
@@ -309,20 +390,38 @@ CRecentFileList::SaveReport CRecentFileList::Save(const QString& profilePath) co
         }
     }
 
+    // The profile before this save, under a second name until the new one
+    // is known whole.
+    const bool existed = ReadProfileFile(profilePath).state != ProfileFile::State::Missing;
+    const QString previous = damaged || !existed ? QString() : SecondName(profilePath);
     QSettings profile(profilePath, QSettings::IniFormat);
-    profile.remove(kGroup);
-    profile.beginGroup(kGroup);
-    for (int i = 0; i < merged.m_entries.size(); ++i)
-        profile.setValue(EntryKey(i), merged.m_entries[i]);
-    profile.endGroup();
-    profile.sync();
+    WriteList(profile, merged.m_entries);
+    if (profile.status() == QSettings::NoError && ReadsBackAs(profilePath, profile)) {
+        if (!previous.isEmpty())
+            Remove(previous);
+        report.outcome = damaged ? SaveReport::Outcome::DamagedKeptAndWritten : SaveReport::Outcome::Written;
+        return report;
+    }
+
+    report.outcome = SaveReport::Outcome::Failed;
     if (profile.status() != QSettings::NoError) {
-        report.outcome = SaveReport::Outcome::Failed;
+        // Nothing was written in the profile's place.
         report.reason = profile.status() == QSettings::AccessError
                             ? QStringLiteral("the file or its folder cannot be written")
                             : QStringLiteral("the profile cannot be read whole");
-        return report;
+        if (!previous.isEmpty())
+            Remove(previous);
+    } else {
+        report.reason = QStringLiteral("the disk took only part of it");
+        if (!previous.isEmpty())
+            report.partial = !Rename(previous, profilePath);
+        else if (!damaged)
+            report.partial = existed;
+        if (!existed || damaged)
+            Remove(profilePath);
     }
-    report.outcome = damaged ? SaveReport::Outcome::DamagedKeptAndWritten : SaveReport::Outcome::Written;
+    // The damaged profile goes back to its place.
+    if (damaged && Rename(report.keptAs, profilePath))
+        report.keptAs.clear();
     return report;
 }

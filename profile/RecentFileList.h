@@ -17,8 +17,9 @@ public:
         enum class Outcome { Unchanged, Written, DamagedKeptAndWritten, Failed };
         Outcome outcome = Outcome::Unchanged;
         QString damage; // what was wrong with a damaged profile
-        QString keptAs; // where a damaged profile was kept
+        QString keptAs; // where a damaged profile was kept, if not put back
         QString reason; // why a save failed
+        bool partial = false; // the failed save left only part of the profile
     };
 
     explicit CRecentFileList(int capacity) : m_capacity(capacity) {}
@@ -54,7 +55,7 @@ public:
     // list. Games that save at the same moment take turns, holding the
     // profile's folder locked from the read to the write, so each merges
     // what the others wrote. A damaged profile is first kept beside itself
-    // under a new name.
+    // under a new name, and put back where the new one cannot be written.
     SaveReport Save(const QString& profilePath) const;
 
     const QStringList& Entries() const { return m_entries; }

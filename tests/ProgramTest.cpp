@@ -285,6 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot create the frame folder '/proc/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"}),
     CaseName);
 
+// A game that plays under a file size limit of 512 bytes until its
+// recording has stopped at the limit, then is ended.
+#define LIMITED_GAME                                                                                                   \
+    "(ulimit -f 1; exec \"$GAME\" --record game.zrec doc.zel 2>game.log) & GAME_PID=$! && started $GAME_PID && "     \
+    "wait_until 'grep -q \"recording stopped\" game.log' && stop_game"
+
 // The profile: the games' one shared file, and the display whose loss
 // ends a game.
 INSTANTIATE_TEST_SUITE_P(
@@ -322,6 +328,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "stop_game",
                     0, "could not be read whole (it is not a regular file); it is kept as",
                     "[ -p \"$PROFILE\".damaged-* ] && grep -q '^File1=.*/doc.zel$' \"$PROFILE\""},
+        // Under a file size limit the disk takes only the start of the new
+        // profile, which Qt's settings report as written.
+        ProgramCase{"aProfileTheDiskTookPartOfIsPutBack",
+                    "mkdir -p \"$(dirname \"$PROFILE\")\" && long=$(printf '%0300d' 0) && "
+                    "printf '[Recent%%20File%%20List]\\nFile1=/a%s\\n[Other]\\nmine=%s\\n' $long $long "
+                    ">\"$PROFILE\" && cp \"$PROFILE\" planted && " LIMITED_GAME,
+                    0, "(the disk took only part of it); the profile is as it was",
+                    "cmp planted \"$PROFILE\" && [ \"$(ls \"$(dirname \"$PROFILE\")\")\" = Zelvora.ini ]"},
+        ProgramCase{"aDamagedProfileIsPutBackWhereTheDiskTookPartOfTheNewOne",
+                    "mkdir -p \"$(dirname \"$PROFILE\")\" && long=$(printf '%0300d' 0) && "
+                    "printf '[Recent%%20File%%20List]\\nFile1=/a%s\\nFile2=/b%s\\ngarbage line\\n' $long $long "
+                    ">\"$PROFILE\" && cp \"$PROFILE\" planted && " LIMITED_GAME,
+                    0, "(the disk took only part of it); the profile is as it was",
+                    "cmp planted \"$PROFILE\" && [ \"$(ls \"$(dirname \"$PROFILE\")\")\" = Zelvora.ini ]"},
+        ProgramCase{"aNewProfileTheDiskTookPartOfIsRemoved",
+                    "mkdir -p \"$(dirname \"$PROFILE\")\" && long=$(printf '%0200d' 0) && doc=$long/$long/$long/doc.zel && "
+                    "mkdir -p \"$(dirname \"$doc\")\" && : >\"$doc\" && "
+                    "(ulimit -f 1; exec \"$GAME\" --record game.zrec \"$doc\" 2>game.log) & "
+                    "GAME_PID=$! && started $GAME_PID && wait_until 'grep -q \"recording stopped\" game.log' && stop_game",
+                    0, "(the disk took only part of it); the profile is as it was",
+                    "[ -z \"$(ls -A \"$(dirname \"$PROFILE\")\")\" ]"},
         ProgramCase{"aFifoInThePlaceOfTheProfilesLockFileEndsTheGameAnyway",
                     "mkdir -p \"$(dirname \"$PROFILE\")\" && mkfifo \"$PROFILE.lock\" && start_game doc.zel && "
                     "playing && stop_game",
