@@ -43,7 +43,7 @@ QString Detail(int code)
 
 FileError ErrorFor(const QByteArray& path, int code)
 {
-    return FileError{code, QFile::decodeName(path), Reason(code), Detail(code)};
+    return FileError{code, QFile::decodeName(path), path, Reason(code), Detail(code)};
 }
 
 } // namespace

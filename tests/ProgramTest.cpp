@@ -365,6 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ProgramCase{"aDocumentNameIsEscaped",
                                 "start_game \"/nonexistent/$ESCAPES\" && wait_until 'grep -q \"No such file\" game.log' && stop_game",
                                 1, "zelvora: /nonexistent/\\x1b]0;OWNED\\x07\\x1b[2J: No such file"},
+                    ProgramCase{"aDocumentNameThatIsNotUtf8ShowsItsOwnBytes",
+                                "start_game \"/nonexistent/odd$(printf '\\377')\" && "
+                                "wait_until 'grep -q \"No such file\" game.log' && stop_game",
+                                1, "zelvora: /nonexistent/odd\\xff: No such file"},
                     ProgramCase{"anOptionIsEscaped", "$GAME \"--$ESCAPES\"", 2, "\\x1b]0;OWNED\\x07\\x1b[2J"}),
     CaseName);
 
