@@ -283,7 +283,7 @@ void CZelvoraApp::OnAppAbout()
 
 void CZelvoraApp::ReportFileError(const QString& whatFailed, const FileError& error)
 {
-    std::fprintf(stderr, "zelvora: %s: %s\n", Printable(error.name.toStdString()).c_str(), qPrintable(error.detail));
+    std::fprintf(stderr, "zelvora: %s: %s\n", Printable(error.path.toStdString()).c_str(), qPrintable(error.detail));
     m_prompts.ShowError(m_mainFrame.get(), Caption(),
-                        QStringLiteral("%1「%2」。\n%3").arg(whatFailed, error.path, error.reason));
+                        QStringLiteral("%1「%2」。\n%3").arg(whatFailed, QFile::decodeName(error.path), error.reason));
 }

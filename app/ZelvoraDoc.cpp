@@ -43,7 +43,7 @@ QString Detail(int code)
 
 FileError ErrorFor(const QByteArray& path, int code)
 {
-    return FileError{code, QFile::decodeName(path), path, Reason(code), Detail(code)};
+    return FileError{code, path, Reason(code), Detail(code)};
 }
 
 } // namespace
@@ -97,7 +97,7 @@ std::optional<FileError> CZelvoraDoc::OnSaveDocument(const QByteArray& path)
         FileError error = ErrorFor(path, EACCES);
         error.reason =
             QCoreApplication::translate("CZelvoraDoc", "%1 is read-only.\nTry again with a different file name.")
-                .arg(error.path);
+                .arg(QFile::decodeName(error.path));
         error.detail = QStringLiteral("it is read-only");
         return error;
     }

@@ -19,8 +19,7 @@ private:
 // Why a file could not be opened or saved.
 struct FileError {
     int code;         // the errno value
-    QString path;     // for showing in a dialog
-    QByteArray name;  // the path's own bytes, for standard error
+    QByteArray path;  // the file's name, as its own bytes
     QString reason;   // for a player, in the program's language
     QString detail;   // the system's own words, for standard error
 };
