@@ -176,19 +176,32 @@ void WriteList(QSettings& profile, const QStringList& entries)
     profile.sync();
 }
 
+// Gives the profile at `profilePath` the name `name`, or the first of
+// `name`-1, `name`-2, ... that no file has, through `give` (a hard link or
+// a move, either refusing a name that is taken): the name given, or none,
+// with `code`, where asked for, saying why.
+template <typename Give>
+QString UnusedName(const QString& profilePath, const QString& name, int* code, Give give)
+{
+    const QByteArray from = QFile::encodeName(profilePath);
+    for (int n = 0;; ++n) {
+        const QString candidate = n ? QStringLiteral("%1-%2").arg(name).arg(n) : name;
+        const QByteArray to = QFile::encodeName(candidate);
+        if (give(from.constData(), to.constData()) == 0)
+            return candidate;
+        if (errno != EEXIST) {
+            if (code)
+                *code = errno;
+            return {};
+        }
+    }
+}
+
 // A second name for the profile as it stands, under which it outlives the
 // file that replaces it; none where the file system gives none.
 QString SecondName(const QString& profilePath)
 {
-    const QByteArray from = QFile::encodeName(profilePath);
-    for (int n = 0; n < 100; ++n) {
-        const QString candidate = profilePath + QStringLiteral(".previous-%1-%2").arg(::getpid()).arg(n);
-        if (::link(from.constData(), QFile::encodeName(candidate).constData()) == 0)
-            return candidate;
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
+    return UnusedName(profilePath, profilePath + QStringLiteral(".previous-%1").arg(::getpid()), nullptr, ::link);
 }
 
 bool Rename(const QString& from, const QString& to)
@@ -375,18 +388,15 @@ CRecentFileList::SaveReport CRecentFileList::Save(const QString& profilePath) co
         report.damage = *damage;
         // Kept under a name no file has yet, so nothing of the user's is lost.
         const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        const QByteArray from = QFile::encodeName(profilePath);
-        for (int n = 0; report.keptAs.isEmpty(); ++n) {
-            const QString candidate = profilePath + QStringLiteral(".damaged-") + stamp +
-                                      (n ? QStringLiteral("-%1").arg(n) : QString());
-            const QByteArray to = QFile::encodeName(candidate);
-            if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-                report.keptAs = candidate;
-            } else if (errno != EEXIST) {
-                report.outcome = SaveReport::Outcome::Failed;
-                report.reason = QStringLiteral("the damaged profile could not be kept aside: ") + SystemError(errno);
-                return report;
-            }
+        int code = 0;
+        report.keptAs = UnusedName(profilePath, profilePath + QStringLiteral(".damaged-") + stamp, &code,
+                                   [](const char* from, const char* to) {
+                                       return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+                                   });
+        if (report.keptAs.isEmpty()) {
+            report.outcome = SaveReport::Outcome::Failed;
+            report.reason = QStringLiteral("the damaged profile could not be kept aside: ") + SystemError(code);
+            return report;
         }
     }
 
