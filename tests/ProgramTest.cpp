@@ -52,6 +52,13 @@ trap 'for pid in $STARTED; do kill -KILL "$pid" 2>/dev/null; done' EXIT
 # first step has traced the enemies it made.
 start_game() { ZELVORA_TRACE=1 "$GAME" "$@" 2>game.log & GAME_PID=$!; started $GAME_PID; }
 playing() { wait_until 'grep -q "new enemy!" game.log'; }
+# The game recording under a file size limit of 512 bytes, without the
+# trace, whose lines would fill the log up to the limit too and leave no
+# room for the messages; it plays once the recording has stopped there.
+start_limited_game() {
+    (ulimit -f 1; exec "$GAME" --record game.zrec "$@" 2>game.log) & GAME_PID=$!; started $GAME_PID
+    wait_until 'grep -q "recording stopped" game.log'
+}
 # The game's status once it has ended, within SECONDS; 124 when it has not.
 finish_within() {
     n=0
@@ -243,11 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Program,
     testing::Values(
-        // Without the trace, whose lines would fill the log up to the limit
-        // too and leave no room for the message.
-        ProgramCase{"aFileSizeLimitStopsTheRecordingAtItsLastWholeLine",
-                    "(ulimit -f 1; exec \"$GAME\" --record game.zrec doc.zel 2>game.log) & "
-                    "GAME_PID=$! && started $GAME_PID && wait_until 'grep -q \"recording stopped\" game.log' && stop_game",
+        ProgramCase{"aFileSizeLimitStopsTheRecordingAtItsLastWholeLine", "start_limited_game doc.zel && stop_game",
                     0, "the recording stopped: File too large",
                     "[ \"$(tail -c 1 game.zrec | od -An -c | tr -d ' ')\" = '\\n' ] && $SIM --check game.zrec && "
                     "grep -q doc.zel \"$PROFILE\""},
@@ -284,12 +287,6 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"aFrameFolderNameIsEscaped", "printf 'step\\n' | $SIM --frames \"/proc/$ESCAPES\"", 1,
                     "cannot create the frame folder '/proc/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"}),
     CaseName);
-
-// A game that plays under a file size limit of 512 bytes until its
-// recording has stopped at the limit, then is ended.
-#define LIMITED_GAME                                                                                                   \
-    "(ulimit -f 1; exec \"$GAME\" --record game.zrec doc.zel 2>game.log) & GAME_PID=$! && started $GAME_PID && "     \
-    "wait_until 'grep -q \"recording stopped\" game.log' && stop_game"
 
 // The profile: the games' one shared file, and the display whose loss
 // ends a game.
@@ -333,20 +330,18 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"aProfileTheDiskTookPartOfIsPutBack",
                     "mkdir -p \"$(dirname \"$PROFILE\")\" && long=$(printf '%0300d' 0) && "
                     "printf '[Recent%%20File%%20List]\\nFile1=/a%s\\n[Other]\\nmine=%s\\n' $long $long "
-                    ">\"$PROFILE\" && cp \"$PROFILE\" planted && " LIMITED_GAME,
+                    ">\"$PROFILE\" && cp \"$PROFILE\" planted && start_limited_game doc.zel && stop_game",
                     0, "(the disk took only part of it); the profile is as it was",
                     "cmp planted \"$PROFILE\" && [ \"$(ls \"$(dirname \"$PROFILE\")\")\" = Zelvora.ini ]"},
         ProgramCase{"aDamagedProfileIsPutBackWhereTheDiskTookPartOfTheNewOne",
                     "mkdir -p \"$(dirname \"$PROFILE\")\" && long=$(printf '%0300d' 0) && "
                     "printf '[Recent%%20File%%20List]\\nFile1=/a%s\\nFile2=/b%s\\ngarbage line\\n' $long $long "
-                    ">\"$PROFILE\" && cp \"$PROFILE\" planted && " LIMITED_GAME,
+                    ">\"$PROFILE\" && cp \"$PROFILE\" planted && start_limited_game doc.zel && stop_game",
                     0, "(the disk took only part of it); the profile is as it was",
                     "cmp planted \"$PROFILE\" && [ \"$(ls \"$(dirname \"$PROFILE\")\")\" = Zelvora.ini ]"},
         ProgramCase{"aNewProfileTheDiskTookPartOfIsRemoved",
                     "mkdir -p \"$(dirname \"$PROFILE\")\" && long=$(printf '%0200d' 0) && doc=$long/$long/$long/doc.zel && "
-                    "mkdir -p \"$(dirname \"$doc\")\" && : >\"$doc\" && "
-                    "(ulimit -f 1; exec \"$GAME\" --record game.zrec \"$doc\" 2>game.log) & "
-                    "GAME_PID=$! && started $GAME_PID && wait_until 'grep -q \"recording stopped\" game.log' && stop_game",
+                    "mkdir -p \"$(dirname \"$doc\")\" && : >\"$doc\" && start_limited_game \"$doc\" && stop_game",
                     0, "(the disk took only part of it); the profile is as it was",
                     "[ -z \"$(ls -A \"$(dirname \"$PROFILE\")\")\" ]"},
         ProgramCase{"aFifoInThePlaceOfTheProfilesLockFileEndsTheGameAnyway",
