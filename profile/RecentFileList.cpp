@@ -1,6 +1,5 @@
 #include "RecentFileList.h"
 
-#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,19 +7,18 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryFile>
-#include <QVariant>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 const QString kGroup = QStringLiteral("Recent File List");
@@ -110,60 +108,37 @@ ProfileFile ReadProfileFile(const QString& path)
     return file;
 }
 
-// What `read` finds in the settings `bytes` hold, or nothing where no copy
-// of them can be made. Qt's settings parse a section when one of its keys
-// is first asked for, keep what they parsed or wrote of a file by its name
-// while it seems unchanged, and tell of what they could not parse only
-// then: the bytes are parsed from a copy of their own.
-template <typename Read>
-auto FromCopy(const QByteArray& bytes, Read read) -> std::optional<decltype(read(std::declval<QSettings&>()))>
+// Whether Qt's settings parse `bytes` whole. They parse a section when one
+// of its keys is first asked for, keep what they parsed of a file by its
+// name while it seems unchanged, and tell of what they could not parse only
+// then: a copy of the bytes is parsed, every key asked for.
+bool QtParsesWhole(const QByteArray& bytes)
 {
     QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/zelvora-profile-XXXXXX.ini"));
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
-        return std::nullopt;
+        return true; // nothing to tell by
     QSettings parsed(copy.fileName(), QSettings::IniFormat);
-    return read(parsed);
-}
-
-bool QtParsesWhole(const QByteArray& bytes)
-{
-    const std::optional<bool> whole = FromCopy(bytes, [](QSettings& parsed) {
-        parsed.allKeys();
-        return parsed.status() != QSettings::FormatError;
-    });
-    return whole.value_or(true); // no copy: nothing to tell by
-}
-
-// Qt's settings read a few keys back other than they wrote them ("////4"
-// as "///4"), but no value: what settings hold, for telling whether they
-// were written whole, is their values, as many as they have keys.
-QList<QByteArray> ValuesOf(const QSettings& settings)
-{
-    QList<QByteArray> values;
-    for (const QString& key : settings.allKeys()) {
-        QByteArray value;
-        QDataStream stream(&value, QIODevice::WriteOnly);
-        stream << settings.value(key);
-        values.append(value);
-    }
-    std::sort(values.begin(), values.end());
-    return values;
+    parsed.allKeys();
+    return parsed.status() != QSettings::FormatError;
 }
 
 // Qt's settings take a write that the disk cut short (a full disk, a file
-// size limit) for a whole one: whether the profile reads back as what was
-// written.
-bool ReadsBackAs(const QString& profilePath, const QSettings& written)
+// size limit) for a whole one. Such a write leaves the file at the size
+// limit, or its file system without a block to spare; a whole write that
+// happens to do the same is taken for one cut short too, which keeps the
+// profile before it.
+bool CutShort(const QString& profilePath)
 {
-    const ProfileFile file = ReadProfileFile(profilePath);
-    if (file.state == ProfileFile::State::Unreadable)
-        return true; // nothing to tell by
-    if (file.state != ProfileFile::State::Read)
-        return false;
-    const std::optional<bool> same = FromCopy(file.bytes, [&written](QSettings& parsed) {
-        return ValuesOf(parsed) == ValuesOf(written) && parsed.status() == QSettings::NoError;
-    });
-    return same.value_or(true);
+    struct stat status {};
+    if (::stat(QFile::encodeName(profilePath).constData(), &status) != 0)
+        return true;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        rlim_t(status.st_size) >= limit.rlim_cur)
+        return true;
+    struct statvfs space {};
+    return ::statvfs(QFile::encodeName(QFileInfo(profilePath).path()).constData(), &space) == 0 &&
+           space.f_bavail == 0;
 }
 
 void WriteList(QSettings& profile, const QStringList& entries)
@@ -406,7 +381,7 @@ CRecentFileList::SaveReport CRecentFileList::Save(const QString& profilePath) co
     const QString previous = damaged || !existed ? QString() : SecondName(profilePath);
     QSettings profile(profilePath, QSettings::IniFormat);
     WriteList(profile, merged.m_entries);
-    if (profile.status() == QSettings::NoError && ReadsBackAs(profilePath, profile)) {
+    if (profile.status() == QSettings::NoError && !CutShort(profilePath)) {
         if (!previous.isEmpty())
             Remove(previous);
         report.outcome = damaged ? SaveReport::Outcome::DamagedKeptAndWritten : SaveReport::Outcome::Written;
