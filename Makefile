@@ -199,10 +199,12 @@ measure: build
 	tools/measure-runtime $(BUILD_DIR)/app/zelvora
 
 # The CPU of all threads until the first frame, and the time to it, of the
-# game against the bare Qt floor, in 51 interleaved rounds.
+# game, of the same window with nothing of the game in it and of the bare Qt
+# floor, in 51 interleaved rounds.
 measure-startup: build
 	@$(MAKE) --no-print-directory install-packages WANTED="$(MEASURE_PACKAGES)"
-	tools/measure-startup 51 game=$(BUILD_DIR)/app/zelvora floor=$(BUILD_DIR)/tools/zelvora-floor
+	tools/measure-startup 51 game=$(BUILD_DIR)/app/zelvora window=$(BUILD_DIR)/tools/zelvora-window-floor \
+		floor=$(BUILD_DIR)/tools/zelvora-floor
 
 clean:
 	rm -rf $(BUILD_DIR) $(WEB_DIR) build-sanitize build-fuzz build-dist build-deb build-arm64
