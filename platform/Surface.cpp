@@ -12,6 +12,10 @@ namespace {
 // Combines one row of `width` source pixels into the destination row.
 using RowOp = void (*)(const Pixel* source, Pixel* destination, int width);
 
+// Plain stores: rows streamed past the cache (non-temporal stores) made the
+// running game's idle frame 15 % dearer (tools/measure-floor, seven rounds
+// against the same build with plain stores), though nothing of the game
+// reads the window's rows again but the sprites drawn over them.
 void CopyRow(const Pixel* source, Pixel* destination, int width)
 {
     std::memcpy(destination, source, std::size_t(width) * sizeof(Pixel));
