@@ -1,13 +1,15 @@
 // zelvora-window-floor: the floor's picture in the window the game needs
 // around its view, and nothing of the game: a main window of the game's
 // outer size, its menus and status bar panes with their texts from the
-// game's own tables, the interface font set as the game sets it, and the
-// picture following the pointer as the view does. What this costs above
-// zelvora-floor is what Qt's window and its text cost any program that
-// has them (`tools/measure-floor`, `tools/measure-startup`).
+// game's own tables, the start tuned as the game tunes it (its interface
+// font and style), and the picture following the pointer as the view does.
+// What this costs above zelvora-floor is what Qt's window and its text
+// cost any program that has them (`tools/measure-floor`,
+// `tools/measure-startup`).
 
 #include "FloorPicture.h"
 #include "app/CommandIds.h"
+#include "desktop/StartupTuning.h"
 #include "res/ResourceTables.h"
 
 #include <QApplication>
@@ -22,18 +24,15 @@
 
 int main(int argc, char** argv)
 {
+    CStartupTuning tuning;
     QApplication application(argc, argv);
+    tuning.TuneApplication();
     QString error;
     const auto resources = tables::Load(&error);
     if (!resources) {
         std::fprintf(stderr, "zelvora-window-floor: %s\n", qPrintable(error));
         return 1;
     }
-    // The game names the face Debian ships and draws it unhinted.
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("AR PL UMing TW")});
-    font.setHintingPreference(QFont::PreferNoHinting);
-    QApplication::setFont(font);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("zelvora-window-floor"));
