@@ -60,6 +60,12 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The shell runs no exit trap when a signal ends it: a script interrupted,
+# hung up on or stopped with TERM exits instead, so that its desktop and
+# game end with it and its scratch folder goes.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 fail() {
     FAILED=yes
