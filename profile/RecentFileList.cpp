@@ -173,10 +173,11 @@ QString UnusedName(const QString& profilePath, const QString& name, int* code, G
 }
 
 // A second name for the profile as it stands, under which it outlives the
-// file that replaces it; none where the file system gives none.
-QString SecondName(const QString& profilePath)
+// file that replaces it; none where there is no profile (`code` ENOENT) or
+// the file system gives none.
+QString SecondName(const QString& profilePath, int* code)
 {
-    return UnusedName(profilePath, profilePath + QStringLiteral(".previous-%1").arg(::getpid()), nullptr, ::link);
+    return UnusedName(profilePath, profilePath + QStringLiteral(".previous-%1").arg(::getpid()), code, ::link);
 }
 
 bool Rename(const QString& from, const QString& to)
@@ -376,9 +377,10 @@ CRecentFileList::SaveReport CRecentFileList::Save(const QString& profilePath) co
     }
 
     // The profile before this save, under a second name until the new one
-    // is known whole.
-    const bool existed = ReadProfileFile(profilePath).state != ProfileFile::State::Missing;
-    const QString previous = damaged || !existed ? QString() : SecondName(profilePath);
+    // is known whole. A damaged one is aside already.
+    int secondNameCode = 0;
+    const QString previous = damaged ? QString() : SecondName(profilePath, &secondNameCode);
+    const bool existed = !damaged && (!previous.isEmpty() || secondNameCode != ENOENT);
     QSettings profile(profilePath, QSettings::IniFormat);
     WriteList(profile, merged.m_entries);
     if (profile.status() == QSettings::NoError && !CutShort(profilePath)) {
@@ -400,9 +402,9 @@ CRecentFileList::SaveReport CRecentFileList::Save(const QString& profilePath) co
         report.reason = QStringLiteral("the disk took only part of it");
         if (!previous.isEmpty())
             report.partial = !Rename(previous, profilePath);
-        else if (!damaged)
+        else
             report.partial = existed;
-        if (!existed || damaged)
+        if (!existed)
             Remove(profilePath);
     }
     // The damaged profile goes back to its place.
