@@ -16,10 +16,15 @@
 
 namespace {
 
-// A path as a message on standard error may show it.
+// A path as a message on standard error may show it: its own bytes, escaped.
+std::string Shown(const QByteArray& path)
+{
+    return Printable(path.toStdString());
+}
+
 std::string Shown(const QString& path)
 {
-    return Printable(QFile::encodeName(path).toStdString());
+    return Shown(QFile::encodeName(path));
 }
 
 // While it lives a dialog may be up; when it goes, the main window has the
@@ -139,8 +144,7 @@ bool CZelvoraApp::StartRecording(std::unique_ptr<script::Recorder> recorder, con
 {
     std::string error;
     if (!recorder->Start(&error)) {
-        std::fprintf(stderr, "zelvora: cannot record to '%s': %s\n", Printable(path.toStdString()).c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "zelvora: cannot record to '%s': %s\n", Shown(path).c_str(), error.c_str());
         return false;
     }
     recorder->OnStopped([this](const std::string& reason) {
@@ -283,7 +287,7 @@ void CZelvoraApp::OnAppAbout()
 
 void CZelvoraApp::ReportFileError(const QString& whatFailed, const FileError& error)
 {
-    std::fprintf(stderr, "zelvora: %s: %s\n", Printable(error.path.toStdString()).c_str(), qPrintable(error.detail));
+    std::fprintf(stderr, "zelvora: %s: %s\n", Shown(error.path).c_str(), qPrintable(error.detail));
     m_prompts.ShowError(m_mainFrame.get(), Caption(),
                         QStringLiteral("%1「%2」。\n%3").arg(whatFailed, QFile::decodeName(error.path), error.reason));
 }
