@@ -29,6 +29,7 @@ Player::Outcome Player::NextStep(ReplayTarget& target, const Pace& pace)
             ++paints;
         } else {
             // The reader has checked that the tick is this step's.
+            ++m_statesChecked;
             if (const auto divergence = target.CheckState(std::get<State>(*command), m_source.Line())) {
                 m_divergence = *divergence;
                 return Outcome::Diverged;

@@ -64,6 +64,8 @@ public:
     std::int64_t ClockSeconds() const { return m_clockSeconds; }
     // The steps played so far.
     std::uint64_t Tick() const { return m_tick; }
+    // The state lines met so far, each checked or handed on to be.
+    std::uint64_t StatesChecked() const { return m_statesChecked; }
     const Divergence& LastDivergence() const { return m_divergence; }
     const CommandSource& GetSource() const { return m_source; }
 
@@ -72,6 +74,7 @@ private:
     std::int64_t m_clockSeconds = 0;
     std::uint64_t m_tick = 0;
     std::uint64_t m_pendingSteps = 0;
+    std::uint64_t m_statesChecked = 0;
     Divergence m_divergence{};
 };
 

@@ -134,13 +134,14 @@ ReplayEnd CGameSession::EndReplay(script::Player::Outcome outcome)
 {
     const script::Player& player = m_replay->player;
     const script::CommandSource& source = player.GetSource();
-    ReplayEnd end{outcome, m_replay->name, player.Tick(), player.LastDivergence(), source.Error(),
-                  source.ReadError()};
+    ReplayEnd end{outcome, m_replay->name, player.Tick(), player.StatesChecked(), player.LastDivergence(),
+                  source.Error(), source.ReadError()};
     // Checks made ahead end where their first divergence is, as checks made
     // at once would have, before whatever ended the replay later.
     if (m_replay->checksAhead) {
         if (const auto divergence = m_replay->checksAhead->Finish())
-            end = ReplayEnd{script::Player::Outcome::Diverged, m_replay->name, divergence->tick, *divergence, {}, {}};
+            end = ReplayEnd{script::Player::Outcome::Diverged, m_replay->name, divergence->tick, player.StatesChecked(),
+                            *divergence, {}, {}};
     }
     m_replay.reset();
     return end;

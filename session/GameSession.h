@@ -20,6 +20,7 @@ struct ReplayEnd {
     script::Player::Outcome outcome; // Ended, Diverged, Malformed or ReadFailed
     std::string name;
     std::uint64_t steps;                     // the steps it played
+    std::uint64_t states;                    // the state lines it met
     script::Divergence divergence;           // where the game parted from it, when it did
     std::optional<script::ParseError> error; // the line that stopped it, when one did
     std::string readError;                   // why it could not be read further, when it could not

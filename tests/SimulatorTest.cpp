@@ -339,13 +339,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "cannot write a frame to standard output: No space left on device"},
         RunCase{"rawFramesOnStandardOutput", "printf 'step 2\\n' | $SIM --frames - >raw", 0, "",
                 "[ \"$(stat -c %s raw)\" = 2880000 ]"},
-        RunCase{"checkSaysHowManyStepsCheckedOut", "printf 'step 2\\n' | $SIM --check >out", 0,
-                "zelvora-sim: <stdin>: the recording checks out: 2 steps", "[ ! -s out ]"},
+        RunCase{"checkOfAScriptWithoutStatesSaysNothingWasChecked", "printf 'step 2\\n' | $SIM --check >out", 0,
+                "zelvora-sim: <stdin>: no state lines to check: 2 steps played", "[ ! -s out ]"},
+        RunCase{"quietCheckStillSaysNothingWasChecked", "printf 'step 2\\n' | $SIM --check --quiet", 0,
+                "zelvora-sim: <stdin>: no state lines to check: 2 steps played"},
         RunCase{"checkedNameIsEscaped",
                 "printf 'step 2\\n' >\"$(printf 'evil\\033[2J')\" && $SIM --check \"$(printf 'evil\\033[2J')\"", 0,
-                "zelvora-sim: evil\\x1b[2J: the recording checks out: 2 steps"},
-        RunCase{"quietCheckSaysNothing", "printf 'step 2\\n' | $SIM --check --quiet >out 2>err", 0, "",
-                "[ ! -s out ] && [ ! -s err ]"}),
+                "zelvora-sim: evil\\x1b[2J: no state lines to check"}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 // A script with the state line of every step, as a recording holds them.
@@ -394,6 +394,8 @@ TEST(SimulatorCheck, PassesItsOwnStatesAndNamesTheLineWhereAChangedGameParts)
     int status = -1;
     EXPECT_EQ(check(recording, &status), "");
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunShell(std::string(ZELVORA_SIM " --check ") + path + " 2>&1", &status),
+              std::string("zelvora-sim: ") + path + ": the recording checks out: 28 steps\n");
 
     // Quiet or not, a game that parts from the recording is reported.
     // The move before step 9 goes elsewhere: the fighter is off its course

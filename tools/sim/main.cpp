@@ -52,7 +52,8 @@ After each step one JSON object is printed on a line:
 
   --trace       also write the game's diagnostic lines to standard error
   --check       print no state lines: only check the script's state lines,
-                and say on standard error how many steps checked out
+                and say on standard error how many steps checked out, or
+                that the script has no state lines to check
   --quiet       with --check, say nothing when the script checks out
   --frames DIR  also write the frame the game view shows after each step to
                 DIR/frame-00001.png, frame-00002.png, ... (DIR is made, for
@@ -207,7 +208,12 @@ int main(int argc, char** argv)
         return 3;
     }
     default:
-        if (options.check && !options.quiet)
+        // A script without state lines plays, but nothing of it was checked,
+        // which a quiet check would otherwise pass over in silence.
+        if (options.check && end->states == 0)
+            std::cerr << "zelvora-sim: " << Printable(scriptName) << ": no state lines to check: " << end->steps
+                      << " steps played\n";
+        else if (options.check && !options.quiet)
             std::cerr << "zelvora-sim: " << Printable(scriptName) << ": the recording checks out: " << end->steps << " steps\n";
         return 0;
     }
