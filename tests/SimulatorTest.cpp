@@ -320,6 +320,11 @@ INSTANTIATE_TEST_SUITE_P(
                 0, "",
                 "[ \"$(cat victim)\" = precious ] && [ ! -L frames/frame-00001.png ] && "
                 "[ -f frames/frame-00001.png ] && [ \"$(ls -A frames | wc -l)\" = 2 ]"},
+        RunCase{"framesOfAnEarlierLongerRunAreNamedAndKept",
+                "mkdir frames && printf 'step 3\\n' | $SIM --frames frames 2>first && "
+                "printf 'step\\n' | $SIM --frames frames",
+                0, "zelvora-sim: the frame folder holds frames past this run's last, from 'frames/frame-00002.png' on",
+                "[ ! -s first ] && [ \"$(ls -A frames | wc -l)\" = 3 ]"},
         RunCase{"missingFolderIsMadeForItsOwnerOnly", "printf 'step\\n' | $SIM --frames new/frames", 0, "",
                 "[ \"$(stat -c %a new)\" = 700 ] && [ \"$(stat -c %a new/frames)\" = 700 ] && "
                 "[ -f new/frames/frame-00001.png ]"},

@@ -76,3 +76,14 @@ bool FrameWriter::Write(std::uint64_t tick)
         return Fail("cannot write the frame '" + Printable(m_destination + "/" + PngFrames::Name(tick)) + "'", code);
     return true;
 }
+
+std::optional<std::string> FrameWriter::FrameAfter(std::uint64_t tick) const
+{
+    if (!m_png)
+        return std::nullopt;
+    const std::string next = PngFrames::Name(tick + 1);
+    struct stat status {};
+    if (::fstatat(m_folder, next.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return Printable(m_destination + "/" + next);
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // Holds the frame the game view would show and writes the frame of every
@@ -28,6 +29,10 @@ public:
     // frame is either written whole or not at all; false, with Error() set,
     // when it cannot be.
     bool Write(std::uint64_t tick);
+    // The name of a frame file, if the folder holds one, that follows
+    // step `tick`'s: the rest of an earlier, longer run, which a video made
+    // of the folder would take for this run's.
+    std::optional<std::string> FrameAfter(std::uint64_t tick) const;
     const std::string& Error() const { return m_error; }
 
 private:

@@ -191,6 +191,9 @@ int main(int argc, char** argv)
     }
     if (!out.Flush())
         return outputFailed();
+    if (const auto stale = frames ? frames->FrameAfter(end->steps) : std::nullopt)
+        std::cerr << "zelvora-sim: the frame folder holds frames past this run's last, from '" << *stale
+                  << "' on: they are not this run's\n";
 
     switch (end->outcome) {
     case script::Player::Outcome::Malformed:
