@@ -123,22 +123,25 @@ bool QtParsesWhole(const QByteArray& bytes)
 }
 
 // Qt's settings take a write that the disk cut short (a full disk, a file
-// size limit) for a whole one. Such a write leaves the file at the size
-// limit, or its file system without a block to spare; a whole write that
-// happens to do the same is taken for one cut short too, which keeps the
-// profile before it.
+// size limit) for a whole one. Such a write leaves the file empty (a whole
+// one holds at least the list), at the size limit, or its file system with
+// no more than the block that Qt's lock file took and gave back after the
+// write; a whole write that happens to do the same is taken for one cut
+// short too, which keeps the profile before it. The file system is the one
+// the profile is on, through a link too, as Qt writes through links.
 bool CutShort(const QString& profilePath)
 {
+    const QByteArray path = QFile::encodeName(profilePath);
     struct stat status {};
-    if (::stat(QFile::encodeName(profilePath).constData(), &status) != 0)
+    if (::stat(path.constData(), &status) != 0 || status.st_size == 0)
         return true;
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         rlim_t(status.st_size) >= limit.rlim_cur)
         return true;
+    constexpr fsblkcnt_t kLockFileBlocks = 1;
     struct statvfs space {};
-    return ::statvfs(QFile::encodeName(QFileInfo(profilePath).path()).constData(), &space) == 0 &&
-           space.f_bavail == 0;
+    return ::statvfs(path.constData(), &space) == 0 && space.f_bavail <= kLockFileBlocks;
 }
 
 void WriteList(QSettings& profile, const QStringList& entries)
@@ -178,6 +181,14 @@ QString UnusedName(const QString& profilePath, const QString& name, int* code, G
 QString SecondName(const QString& profilePath, int* code)
 {
     return UnusedName(profilePath, profilePath + QStringLiteral(".previous-%1").arg(::getpid()), code, ::link);
+}
+
+// The file Qt's settings write for the profile: the one a link names, as
+// they write through links.
+QString WrittenFile(const QString& profilePath)
+{
+    const QString target = QFileInfo(profilePath).canonicalFilePath();
+    return target.isEmpty() ? profilePath : target;
 }
 
 bool Rename(const QString& from, const QString& to)
@@ -378,12 +389,13 @@ CRecentFileList::SaveReport CRecentFileList::Save(const QString& profilePath) co
 
     // The profile before this save, under a second name until the new one
     // is known whole. A damaged one is aside already.
+    const QString written = WrittenFile(profilePath);
     int secondNameCode = 0;
-    const QString previous = damaged ? QString() : SecondName(profilePath, &secondNameCode);
+    const QString previous = damaged ? QString() : SecondName(written, &secondNameCode);
     const bool existed = !damaged && (!previous.isEmpty() || secondNameCode != ENOENT);
     QSettings profile(profilePath, QSettings::IniFormat);
     WriteList(profile, merged.m_entries);
-    if (profile.status() == QSettings::NoError && !CutShort(profilePath)) {
+    if (profile.status() == QSettings::NoError && !CutShort(written)) {
         if (!previous.isEmpty())
             Remove(previous);
         report.outcome = damaged ? SaveReport::Outcome::DamagedKeptAndWritten : SaveReport::Outcome::Written;
@@ -401,7 +413,7 @@ CRecentFileList::SaveReport CRecentFileList::Save(const QString& profilePath) co
     } else {
         report.reason = QStringLiteral("the disk took only part of it");
         if (!previous.isEmpty())
-            report.partial = !Rename(previous, profilePath);
+            report.partial = !Rename(previous, written);
         else
             report.partial = existed;
         if (!existed)

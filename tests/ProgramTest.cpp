@@ -75,6 +75,12 @@ finish_within() {
     wait "$GAME_PID"
 }
 stop_game() { kill -TERM "$GAME_PID"; finish_within 10; }
+# Fills the small disk of a case that has one (disk/) with disk/filling but
+# for BLOCKS blocks of 4 KB.
+fill_disk_but() { # BLOCKS
+    free=$(df -B4096 --output=avail disk | tail -1)
+    dd if=/dev/zero of=disk/filling bs=4096 count=$((free - $1)) 2>/dev/null
+}
 )sh";
 
 struct ProgramCase {
@@ -89,6 +95,10 @@ struct ProgramCase {
     // AddressSanitizer reserves terabytes of address space, more than any
     // `ulimit -v` allows.
     bool unsanitizedOnly = false;
+    // Runs in a mount namespace of its own, where disk/ is a file system of
+    // 64 KB that the case can fill; what it checks on that disk, it checks
+    // in `shell`, since the disk ends with it.
+    bool onSmallDisk = false;
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* out)
@@ -168,7 +178,13 @@ protected:
             programs = std::string("GAME=") + folder + "/programs/zelvora\nSIM=" + folder + "/programs/zelvora-sim\n";
             run += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         }
-        const std::string snippet = std::string(kPrelude) + programs + c.shell;
+        std::string snippet = std::string(kPrelude) + programs + c.shell;
+        if (c.onSmallDisk) {
+            // Who is not root gets a user namespace, as its root, to mount in.
+            run += geteuid() == 0 ? "unshare --mount --propagation private "
+                                  : "unshare --user --map-root-user --mount --propagation private ";
+            snippet = "mkdir disk && mount -t tmpfs -o size=64k tmpfs disk && exec sh -c " + ShellWord(snippet);
+        }
         int status = -1;
         std::string said = RunShell(run + "timeout 300 sh -c " + ShellWord(snippet) + " 2>&1 >/dev/null", &status);
         said += FileText(std::string(folder) + "/game.log");
@@ -344,6 +360,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "mkdir -p \"$(dirname \"$doc\")\" && : >\"$doc\" && start_limited_game \"$doc\" && stop_game",
                     0, "(the disk took only part of it); the profile is as it was",
                     "[ -z \"$(ls -A \"$(dirname \"$PROFILE\")\")\" ]"},
+        // Qt's lock file beside the profile takes the disk's last block and
+        // gives it back once the write that found no room is in place.
+        ProgramCase{"aProfileWrittenOntoAFullDiskIsPutBack",
+                    "export XDG_CONFIG_HOME=$PWD/disk && PROFILE=\"$XDG_CONFIG_HOME/${PROFILE#$PWD/config/}\" && "
+                    "mkdir -p \"$(dirname \"$PROFILE\")\" && printf '[Recent%%20File%%20List]\\nFile1=/old/one\\n' "
+                    ">\"$PROFILE\" && cp \"$PROFILE\" planted && fill_disk_but 1 && start_game doc.zel && playing && "
+                    "stop_game && cmp planted \"$PROFILE\" && [ \"$(ls \"$(dirname \"$PROFILE\")\")\" = Zelvora.ini ]",
+                    0, "(the disk took only part of it); the profile is as it was", "true", ProgramCase::Users::RootOnly,
+                    false, true},
+        // Qt's settings write the file a link names, here on a full disk.
+        ProgramCase{"aLinkedProfileWrittenOntoAFullDiskIsPutBack",
+                    "mkdir -p \"$(dirname \"$PROFILE\")\" && printf '[Recent%%20File%%20List]\\nFile1=/old/one\\n' "
+                    ">disk/Zelvora.ini && cp disk/Zelvora.ini planted && ln -s \"$PWD/disk/Zelvora.ini\" \"$PROFILE\" && "
+                    "fill_disk_but 0 && start_game doc.zel && playing && stop_game && cmp planted disk/Zelvora.ini && "
+                    "[ -L \"$PROFILE\" ] && [ \"$(LC_ALL=C ls disk | tr '\\n' ' ')\" = 'Zelvora.ini filling ' ]",
+                    0, "(the disk took only part of it); the profile is as it was", "true", ProgramCase::Users::RootOnly,
+                    false, true},
         ProgramCase{"aFifoInThePlaceOfTheProfilesLockFileEndsTheGameAnyway",
                     "mkdir -p \"$(dirname \"$PROFILE\")\" && mkfifo \"$PROFILE.lock\" && start_game doc.zel && "
                     "playing && stop_game",
