@@ -68,20 +68,21 @@ Recorder::~Recorder()
 
 bool Recorder::Start(std::string* error)
 {
+    // The first lines go over the start of a recording being replaced, and
+    // only once they are written is the rest of it cut off: a start that
+    // fails (a full disk, a file size limit) leaves that recording as it was.
+    // Nothing was recorded then, and the file it made goes with the recorder.
+    if (!(m_output.Write("# " + m_programLine + " recording\n" + StartedLine()) && m_output.Flush())) {
+        *error = FailureText();
+        return false;
+    }
     struct stat status {};
-    if (!m_madeTheFile && ::fstat(m_fd, &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(m_fd, 0) != 0) {
+    if (!m_madeTheFile && ::fstat(m_fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        ::ftruncate(m_fd, off_t(m_output.Written())) != 0) {
         *error = std::strerror(errno);
         return false;
     }
     m_started = true;
-    Append("# " + m_programLine + " recording\n" + StartedLine());
-    Flush();
-    if (m_output.Failed()) {
-        *error = FailureText();
-        // Nothing was recorded: the file it made goes with the recorder.
-        m_started = false;
-        return false;
-    }
     return true;
 }
 

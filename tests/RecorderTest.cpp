@@ -87,6 +87,7 @@ struct CreateCase {
     bool overwrite;
     const char* errorPart; // null when the recording must start
     const char* kept;      // what the file must still hold, where something must
+    const char* gone = nullptr; // what a file replaced must no longer hold
 };
 
 class RecorderCreate : public RecorderTest, public testing::WithParamInterface<CreateCase> {};
@@ -108,6 +109,9 @@ TEST_P(RecorderCreate, MakesTheFileOrSaysWhyNot)
     if (c.kept) {
         EXPECT_EQ(FileText(PathOf("precious")), c.kept);
     }
+    if (c.gone) {
+        EXPECT_EQ(FileText(path).find(c.gone), std::string::npos) << FileText(path);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CreateCase{"newFile", "true", "game.zrec", false, nullptr, nullptr},
                     CreateCase{"existingFileIsKept", "echo mine >precious", "precious", false,
                                "the file exists (add --overwrite to replace it)", "mine\n"},
-                    CreateCase{"existingFileIsReplacedWhenAsked", "echo mine >precious", "precious", true, nullptr,
-                               nullptr},
+                    CreateCase{"existingFileIsReplacedWhenAsked",
+                               "for n in $(seq 100); do echo 'an older game'; done >precious", "precious", true,
+                               nullptr, nullptr, "an older game"},
                     CreateCase{"plantedLinkIsRefused", "echo mine >precious && ln -s precious game.zrec",
                                "game.zrec", true, "it is a symbolic link", "mine\n"},
                     CreateCase{"missingFolder", "true", "no-such-folder/game.zrec", false,
