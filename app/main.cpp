@@ -148,7 +148,9 @@ int main(int argc, char** argv)
 
     // Both are settled before the window opens: a recording that cannot be
     // made, or a replay that cannot be played, ends the start at once. The
-    // recording's file goes again if the start fails after this.
+    // recording's file goes again if the start fails after this, or a signal
+    // ends it before the game plays (a display that does not answer holds
+    // the start).
     std::unique_ptr<script::Recorder> recorder;
     const CCommandLineInfo& info = commandLine.info;
     if (!info.recordPath.isEmpty()) {
@@ -160,6 +162,7 @@ int main(int argc, char** argv)
                          Printable(info.recordPath.toStdString()).c_str(), error.c_str());
             return 1;
         }
+        recorder->RemoveMadeFileOnSignal();
     }
     std::unique_ptr<std::istream> replay;
     if (!info.replayPath.isEmpty()) {

@@ -2,7 +2,10 @@
 
 #include "State.h"
 
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -11,6 +14,29 @@
 
 namespace script {
 namespace {
+
+constexpr std::array kEndingSignals = {SIGTERM, SIGINT, SIGHUP};
+
+// The file a recorder made and has not started, for the signal handler.
+char s_madePath[PATH_MAX];
+dev_t s_madeDevice;
+ino_t s_madeInode;
+volatile sig_atomic_t s_madeFileArmed = 0;
+
+bool NamesTheMadeFile()
+{
+    struct stat named {};
+    return ::lstat(s_madePath, &named) == 0 && named.st_dev == s_madeDevice && named.st_ino == s_madeInode;
+}
+
+// Only async-signal-safe calls; the handler is reset as it runs, so the
+// signal raised again ends the program as it would have.
+void RemoveMadeFileAndEnd(int number)
+{
+    if (s_madeFileArmed && NamesTheMadeFile())
+        ::unlink(s_madePath);
+    ::raise(number);
+}
 
 std::string StartedLine()
 {
@@ -54,6 +80,7 @@ Recorder::Recorder(int fd, std::string path, bool madeTheFile, std::string progr
 
 Recorder::~Recorder()
 {
+    s_madeFileArmed = 0;
     Flush();
     if (!m_started && m_madeTheFile) {
         // Only the file this recorder made, should another stand at its name now.
@@ -66,8 +93,25 @@ Recorder::~Recorder()
     ::close(m_fd);
 }
 
+void Recorder::RemoveMadeFileOnSignal() const
+{
+    struct stat made {};
+    if (!m_madeTheFile || m_path.size() >= sizeof s_madePath || ::fstat(m_fd, &made) != 0)
+        return;
+    std::memcpy(s_madePath, m_path.c_str(), m_path.size() + 1);
+    s_madeDevice = made.st_dev;
+    s_madeInode = made.st_ino;
+    s_madeFileArmed = 1;
+    struct sigaction action {};
+    action.sa_handler = RemoveMadeFileAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    for (const int number : kEndingSignals)
+        ::sigaction(number, &action, nullptr);
+}
+
 bool Recorder::Start(std::string* error)
 {
+    s_madeFileArmed = 0;
     // The first lines go over the start of a recording being replaced, and
     // only once they are written is the rest of it cut off: a start that
     // fails (a full disk, a file size limit) leaves that recording as it was.

@@ -32,8 +32,16 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // The game has started: a file being replaced is emptied and the head
-    // written. False, with `error` set, when that cannot be done.
+    // Until Start, a signal that ends the program (TERM, INT, HUP) removes
+    // the file this recorder made before the program ends, as the recorder
+    // itself would: a start that a signal ends leaves no file behind either.
+    // Whoever handles those signals later takes them over; there is one
+    // such recorder at a time.
+    void RemoveMadeFileOnSignal() const;
+
+    // The game has started: the head is written, over the start of a file
+    // being replaced, whose rest is then cut off. False, with `error` set,
+    // when that cannot be done.
     bool Start(std::string* error);
 
     // Told once, when a write fails (a full disk, the file-size limit, a

@@ -301,6 +301,14 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"aStartTheFileSizeLimitStopsKeepsTheRecordingItWouldOverwrite",
                     "echo mine >game.zrec && (ulimit -f 0 && exec $GAME --record game.zrec --overwrite)", 1,
                     "cannot record to 'game.zrec': File too large", "[ \"$(cat game.zrec)\" = mine ]"},
+        // The stopped X server holds the start in its connection to it.
+        ProgramCase{"aSignalWhileTheDisplayHoldsTheStartTakesTheNewRecordingAlong",
+                    "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log & server=$! && "
+                    "started $server && wait_until '[ -s display ]' && kill -STOP $server && "
+                    "export DISPLAY=:$(cat display) QT_QPA_PLATFORM=xcb && { \"$GAME\" --record game.zrec 2>game.log & "
+                    "GAME_PID=$!; } && started $GAME_PID && wait_until '[ -e game.zrec ]' && kill -TERM $GAME_PID && "
+                    "finish_within 10",
+                    143, "", "[ ! -e game.zrec ]"},
         ProgramCase{"aRecordingNameIsEscaped", "$GAME --record \"/nonexistent/$ESCAPES\"", 1,
                     "cannot record to '/nonexistent/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"},
         ProgramCase{"aFrameFolderNameIsEscaped", "printf 'step\\n' | $SIM --frames \"/proc/$ESCAPES\"", 1,
