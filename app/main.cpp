@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,10 +51,12 @@ namespace {
 // could not start; twice that leaves a margin.
 constexpr process::ResourceNeeds kResourceNeeds{64, 512ull << 20, 8};
 
-void WriteText(FILE* stream, const QString& text)
+// False, with errno set, when the stream did not take the text whole.
+bool WriteText(FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size()) &&
+           std::fflush(stream) == 0;
 }
 
 // ZELVORA_TRACE=1 sends the game's diagnostic lines to standard error.
@@ -136,7 +139,12 @@ int main(int argc, char** argv)
     };
     const CommandLineOutcome commandLine = ParseCommandLine(argc, argv, productLine);
     if (commandLine.action == CommandLineOutcome::Action::Exit) {
-        WriteText(stdout, commandLine.standardOutput);
+        // The help or the version that standard output did not take (a full
+        // disk) is a failure, as any other output's.
+        if (!WriteText(stdout, commandLine.standardOutput)) {
+            std::fprintf(stderr, "zelvora: cannot write to standard output: %s\n", std::strerror(errno));
+            return 1;
+        }
         WriteText(stderr, commandLine.standardError);
         return commandLine.exitStatus;
     }

@@ -309,6 +309,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "GAME_PID=$!; } && started $GAME_PID && wait_until '[ -e game.zrec ]' && kill -TERM $GAME_PID && "
                     "finish_within 10",
                     143, "", "[ ! -e game.zrec ]"},
+        ProgramCase{"helpIntoAFullStandardOutputFails", "$GAME --help >/dev/full", 1,
+                    "zelvora: cannot write to standard output: No space left on device"},
+        ProgramCase{"versionIntoAFullStandardOutputFails", "$GAME --version >/dev/full", 1,
+                    "zelvora: cannot write to standard output: No space left on device"},
         ProgramCase{"aRecordingNameIsEscaped", "$GAME --record \"/nonexistent/$ESCAPES\"", 1,
                     "cannot record to '/nonexistent/\\x1b]0;OWNED\\x07\\x1b[2J': No such file"},
         ProgramCase{"aFrameFolderNameIsEscaped", "printf 'step\\n' | $SIM --frames \"/proc/$ESCAPES\"", 1,

@@ -336,6 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "cannot write the frame 'frames/frame-00001.png': File too large", "[ -z \"$(ls -A frames)\" ]"},
         RunCase{"fullStandardOutput", "printf 'step 3\\n' | $SIM >/dev/full", 1,
                 "cannot write to standard output: No space left on device"},
+        RunCase{"helpIntoAFullStandardOutput", "$SIM --help >/dev/full", 1,
+                "zelvora-sim: cannot write to standard output: No space left on device"},
         RunCase{"fullStandardOutputStopsALongRun", "printf 'step 4000000000\\n' | timeout 20 $SIM >/dev/full", 1,
                 "cannot write to standard output: No space left on device"},
         RunCase{"endlessLineIsRefusedAtOnce", "timeout 20 $SIM /dev/zero", 2,

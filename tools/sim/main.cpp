@@ -97,7 +97,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help") {
-            std::cout << kUsage;
+            FileOutput help(STDOUT_FILENO);
+            if (!(help.Write(kUsage) && help.Flush())) {
+                std::cerr << "zelvora-sim: cannot write to standard output: " << help.ErrorText() << '\n';
+                return 1;
+            }
             return 0;
         }
         if (argument == "--trace") {
