@@ -63,10 +63,17 @@ std::unique_ptr<Recorder> Recorder::Create(const std::string& path, bool overwri
         fd = ::open(path.c_str(), kFlags);
     if (fd < 0) {
         const int code = errno;
-        *error = code == EEXIST ? std::string("the file exists (add --overwrite to replace it)")
-                 : code == ELOOP ? std::string("it is a symbolic link")
-                 : code == ENXIO ? std::string("it is a FIFO that no program reads from")
-                                 : std::string(std::strerror(code));
+        // What stands at the name says more than the code: O_EXCL refuses a
+        // folder or a link with EEXIST, and an open of a socket fails with
+        // ENXIO as one of a FIFO without a reader does.
+        struct stat named {};
+        const bool found = ::lstat(path.c_str(), &named) == 0;
+        *error = found && S_ISLNK(named.st_mode)  ? std::string("it is a symbolic link")
+                 : found && S_ISDIR(named.st_mode) ? std::string("it is a folder")
+                 : found && S_ISSOCK(named.st_mode) ? std::string("it is a socket")
+                 : code == EEXIST ? std::string("the file exists (add --overwrite to replace it)")
+                 : code == ENXIO  ? std::string("it is a FIFO that no program reads from")
+                                  : std::string(std::strerror(code));
         return nullptr;
     }
     return std::unique_ptr<Recorder>(new Recorder(fd, path, madeTheFile, programLine));

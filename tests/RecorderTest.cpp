@@ -124,6 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                                nullptr, nullptr, "an older game"},
                     CreateCase{"plantedLinkIsRefused", "echo mine >precious && ln -s precious game.zrec",
                                "game.zrec", true, "it is a symbolic link", "mine\n"},
+                    CreateCase{"danglingLinkIsRefused", "ln -s nowhere game.zrec", "game.zrec", false,
+                               "it is a symbolic link", nullptr},
+                    CreateCase{"folderIsRefused", "mkdir game.zrec", "game.zrec", true, "it is a folder", nullptr},
+                    CreateCase{"socketIsRefused",
+                               "perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => \"game.zrec\", Listen => 1) "
+                               "or die'",
+                               "game.zrec", true, "it is a socket", nullptr},
                     CreateCase{"missingFolder", "true", "no-such-folder/game.zrec", false,
                                "No such file or directory", nullptr},
                     CreateCase{"fullDisk", "true", "/dev/full", true, "No space left on device", nullptr}),
