@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <istream>
 #include <streambuf>
 
@@ -17,12 +18,18 @@ public:
     FileInput(const FileInput&) = delete;
     FileInput& operator=(const FileInput&) = delete;
 
+    // The file held `bytes` when it was read before: an end met before
+    // them is a failed read (the file was cut short since), not the end.
+    void ExpectLength(std::uint64_t bytes) { m_expectedLength = bytes; }
+
 protected:
     int_type underflow() override;
 
 private:
     int m_fd;
     Ownership m_ownership;
+    std::uint64_t m_read = 0;
+    std::uint64_t m_expectedLength = 0;
     std::array<char, 64 * 1024> m_buffer{};
 };
 
@@ -33,6 +40,8 @@ public:
     {
         rdbuf(&m_input);
     }
+
+    void ExpectLength(std::uint64_t bytes) { m_input.ExpectLength(bytes); }
 
 private:
     FileInput m_input;

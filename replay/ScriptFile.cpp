@@ -51,6 +51,8 @@ std::optional<FileProblem> ScriptFile::Check()
 {
     FileInputStream input(m_fd, FileInput::Ownership::Borrowed);
     const ScriptCheck check = CheckScript(input);
+    const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+    m_checkedLength = end > 0 ? std::uint64_t(end) : 0;
     if (const auto& error = check.error)
         return FileProblem{2, Printable(m_path) + ": line " + std::to_string(error->line) + ": " + error->message};
     if (check.readFailed)
@@ -62,6 +64,7 @@ std::unique_ptr<std::istream> ScriptFile::Replay()
 {
     ::lseek(m_fd, 0, SEEK_SET);
     auto stream = std::make_unique<FileInputStream>(m_fd, FileInput::Ownership::Owned);
+    stream->ExpectLength(m_checkedLength);
     m_fd = -1;
     return stream;
 }

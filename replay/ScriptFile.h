@@ -2,6 +2,7 @@
 
 #include "Script.h"
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -44,7 +45,8 @@ public:
     // read, or nothing when it can be played.
     std::optional<FileProblem> Check();
     // The script from its first line, for the replay; the stream owns the
-    // file from then on.
+    // file from then on. A file cut short since the check fails to be read
+    // where it now ends, as the lines checked are not all there.
     std::unique_ptr<std::istream> Replay();
 
 private:
@@ -52,6 +54,7 @@ private:
 
     int m_fd;
     std::string m_path;
+    std::uint64_t m_checkedLength = 0;
 };
 
 // Opens the script file at `path` and checks it whole.

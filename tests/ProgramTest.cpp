@@ -251,6 +251,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "spent() { awk '{ print $14 + $15 }' /proc/$GAME_PID/stat; } && before=$(spent) && "
                     "wait_until '[ $(spent) -ge $((before + 10)) ]' && stop_game",
                     0, ""},
+        // The replay's forty first steps lie in its first read of 64 KB,
+        // and hold it there while the file is emptied under it.
+        ProgramCase{"aReplayCutShortAsItPlaysSaysSo",
+                    "{ printf 'clock 5\\nstep 40\\n'; for n in $(seq 100); do printf '#%04000d\\n' 0; done; "
+                    "printf 'step\\n'; } >long.zrec && start_game --replay long.zrec && playing && : >long.zrec && "
+                    "wait_until 'grep -q \"could not be read further\" game.log' && stop_game",
+                    0, "long.zrec: the replay could not be read further: the file became shorter after it was checked"},
         ProgramCase{"aGameRecordedBefore1970Replays",
                     "ZELVORA_TRACE=1 env ASAN_OPTIONS=verify_asan_link_order=0 FAKETIME='@1969-12-31 23:59:00' "
                     "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \"$GAME\" --record game.zrec "
