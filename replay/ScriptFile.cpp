@@ -22,18 +22,21 @@ ScriptCheck CheckScript(std::istream& input)
 std::unique_ptr<ScriptFile> ScriptFile::Open(const std::string& path, FileProblem* problem)
 {
     const std::string cannot = "cannot replay '" + Printable(path) + "': ";
+    const std::string notRegular = "it is not a regular file (a replay is read twice: once to check it whole, "
+                                   "then as it plays)";
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        *problem = FileProblem{1, cannot + std::strerror(errno)};
+        // A socket cannot be opened at all, and says so as ENXIO.
+        const int code = errno;
+        struct stat named {};
+        const bool socket = ::stat(path.c_str(), &named) == 0 && S_ISSOCK(named.st_mode);
+        *problem = FileProblem{1, cannot + (socket ? notRegular : std::strerror(code))};
         return nullptr;
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        *problem = FileProblem{1, cannot + (S_ISDIR(status.st_mode)
-                                                ? "it is a folder"
-                                                : "it is not a regular file (a replay is read twice: once to "
-                                                  "check it whole, then as it plays)")};
+        *problem = FileProblem{1, cannot + (S_ISDIR(status.st_mode) ? "it is a folder" : notRegular)};
         return nullptr;
     }
     // A regular file never makes a read wait; the flag only kept open() from it.

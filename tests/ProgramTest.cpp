@@ -240,6 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot read the script '/proc/self/mem': Input/output error"},
         ProgramCase{"replayFromAPipeIsRefused", "printf 'step\\n' | $GAME --replay /dev/stdin", 1,
                     "cannot replay '/dev/stdin': it is not a regular file"},
+        ProgramCase{"replayFromASocketIsRefused",
+                    "perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => \"socket\", Listen => 1) or die' && "
+                    "$GAME --replay socket",
+                    1, "cannot replay 'socket': it is not a regular file"},
         ProgramCase{"replayFromAFifoIsRefusedWithoutWaitingForAWriter",
                     "mkfifo script && $GAME --replay script", 1, "cannot replay 'script': it is not a regular file"},
         // After its first step the replay holds 300,000 paints, which the
