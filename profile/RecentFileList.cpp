@@ -227,6 +227,7 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        m_held = true;
     }
     ~FolderLock()
     {
@@ -238,10 +239,13 @@ public:
 
     // Whether another program kept the folder locked past the wait.
     bool HeldElsewhere() const { return m_heldElsewhere; }
+    // Whether this game holds it.
+    bool Held() const { return m_held; }
 
 private:
     int m_fd = -1;
     bool m_heldElsewhere = false;
+    bool m_held = false;
 };
 
 } // namespace
@@ -353,13 +357,20 @@ CRecentFileList::SaveReport CRecentFileList::Save(const QString& profilePath) co
     // Qt's settings wait, without end, to read the lock file they keep
     // beside the profile; anything but a regular file there would hold the
     // game at its end.
+    const QString qtLockPath = profilePath + QStringLiteral(".lock");
     struct stat qtLock {};
-    if (::lstat(QFile::encodeName(profilePath + QStringLiteral(".lock")).constData(), &qtLock) == 0 &&
-        !S_ISREG(qtLock.st_mode)) {
+    const bool qtLocked = ::lstat(QFile::encodeName(qtLockPath).constData(), &qtLock) == 0;
+    if (qtLocked && !S_ISREG(qtLock.st_mode)) {
         report.outcome = SaveReport::Outcome::Failed;
         report.reason = QStringLiteral("its lock file %1.lock is not a regular file").arg(profilePath);
         return report;
     }
+    // Games write the profile only while they hold its folder locked, so
+    // Qt's lock file found then was left by a game that ended mid-save.
+    // Qt's settings would wait for it to grow old (30 s) where it names a
+    // program that runs, as one that took over the dead game's process id.
+    if (qtLocked && lock.Held())
+        Remove(qtLockPath);
 
     CRecentFileList merged(m_capacity);
     merged.ReadList(profilePath);

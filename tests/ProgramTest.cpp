@@ -407,6 +407,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "mkdir -p \"$(dirname \"$PROFILE\")\" && mkfifo \"$PROFILE.lock\" && start_game doc.zel && "
                     "playing && stop_game",
                     0, "is not a regular file); the profile is as it was"},
+        // Qt's settings would wait 30 s for the lock file of a program that runs.
+        ProgramCase{"aLockFileLeftBesideTheProfileDoesNotHoldTheSave",
+                    "start_game doc.zel && playing && mkdir -p \"$(dirname \"$PROFILE\")\" && "
+                    "printf '%s\\nzelvora\\n%s\\n' \"$GAME_PID\" \"$(hostname)\" >\"$PROFILE.lock\" && stop_game",
+                    0, "", "grep -q '^File1=.*/doc.zel$' \"$PROFILE\" && [ ! -e \"$PROFILE.lock\" ]"},
         ProgramCase{"aProfileFolderHeldLockedEndsTheGameAnyway",
                     "mkdir -p \"$(dirname \"$PROFILE\")\" && exec 4<\"$(dirname \"$PROFILE\")\" && flock 4 && "
                     "start_game doc.zel && playing && stop_game",
