@@ -27,6 +27,14 @@ std::string Shown(const QString& path)
     return Shown(QFile::encodeName(path));
 }
 
+// A path as a message box or the status bar shows it: escaped as on
+// standard error, so that a line break or a mark that reorders text cannot
+// disguise it or the message around it.
+QString ShownInWindow(const QByteArray& path)
+{
+    return QString::fromStdString(Shown(path));
+}
+
 // While it lives a dialog may be up; when it goes, the main window has the
 // keyboard again, so the accelerators work at once. Without a window
 // manager nobody else would give the focus back.
@@ -164,7 +172,7 @@ void CZelvoraApp::StartReplay(std::unique_ptr<std::istream> script, const QByteA
     session.OnReplayEnded([this](const ReplayEnd& end) { ReportReplayEnd(end); });
     session.StartReplay(std::move(script), path.toStdString());
     m_mainFrame->SetStatusNote(
-        QCoreApplication::translate("CZelvoraApp", "Replaying: %1").arg(QString::fromLocal8Bit(path)));
+        QCoreApplication::translate("CZelvoraApp", "Replaying: %1").arg(ShownInWindow(path)));
 }
 
 void CZelvoraApp::ReportReplayEnd(const ReplayEnd& end)
@@ -289,5 +297,5 @@ void CZelvoraApp::ReportFileError(const QString& whatFailed, const FileError& er
 {
     std::fprintf(stderr, "zelvora: %s: %s\n", Shown(error.path).c_str(), qPrintable(error.detail));
     m_prompts.ShowError(m_mainFrame.get(), Caption(),
-                        QStringLiteral("%1「%2」。\n%3").arg(whatFailed, QFile::decodeName(error.path), error.reason));
+                        QStringLiteral("%1「%2」。\n%3").arg(whatFailed, ShownInWindow(error.path), error.reason));
 }

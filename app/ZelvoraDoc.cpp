@@ -1,5 +1,7 @@
 #include "ZelvoraDoc.h"
 
+#include "platform/Printable.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -97,7 +99,7 @@ std::optional<FileError> CZelvoraDoc::OnSaveDocument(const QByteArray& path)
         FileError error = ErrorFor(path, EACCES);
         error.reason =
             QCoreApplication::translate("CZelvoraDoc", "%1 is read-only.\nTry again with a different file name.")
-                .arg(QFile::decodeName(error.path));
+                .arg(QString::fromStdString(Printable(error.path.toStdString())));
         error.detail = QStringLiteral("it is read-only");
         return error;
     }

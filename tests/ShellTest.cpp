@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +443,17 @@ TEST_F(ShellTest, TheStatusBarHasASunkenEdgeBelowTheView)
         EXPECT_GE(pane->mapTo(bar, QPoint()).y(), 2) << pane->text().toStdString();
 }
 
+// A line break in the replay's name would break the status bar in two,
+// and a mark that reorders text would disguise the name.
+TEST_F(ShellTest, TheReplaysNoteShowsItsNameEscaped)
+{
+    m_app = std::make_unique<CZelvoraApp>(m_prompts);
+    CCommandLineInfo commandLine;
+    commandLine.replayPath = "game\n\u202epot.zrec";
+    ASSERT_TRUE(m_app->InitInstance(commandLine, nullptr, std::make_unique<std::istringstream>("step\n")));
+    EXPECT_EQ(Frame()->MessagePaneText(), QStringLiteral("重播中：game\\x0a\\xe2\\x80\\xaepot.zrec"));
+}
+
 // The real open dialog, answered from inside its own modal loop.
 TEST_F(ShellTest, TheFileDialogSpeaksTraditionalChineseAndShowsWholeColumns)
 {
@@ -820,6 +832,8 @@ protected:
             return QByteArray("/dev/zero");
         else if (kind == "bad-utf8")
             return QFile::encodeName(m_folder.path()) + "/bad-\xff\xfe-name";
+        else if (kind == "disguised-name")
+            return QFile::encodeName(m_folder.path()) + "/disguised\n\u202ename";
         return path;
     }
 };
@@ -883,7 +897,8 @@ TEST(StartError, AnEndFromOutsideClosesItsMessage)
 INSTANTIATE_TEST_SUITE_P(Kinds, ShellBadFiles,
                          testing::Values(BadFile{"missing", "找不到這個檔案"}, BadFile{"folder", "這不是一般的檔案"},
                                          BadFile{"fifo", "這不是一般的檔案"}, BadFile{"device", "這不是一般的檔案"},
-                                         BadFile{"unreadable", "沒有權限"}, BadFile{"bad-utf8", "找不到這個檔案"}),
+                                         BadFile{"unreadable", "沒有權限"}, BadFile{"bad-utf8", "bad-\\xff\\xfe-name」。\n找不到這個檔案"},
+                                         BadFile{"disguised-name", "disguised\\x0a\\xe2\\x80\\xaename」。\n找不到這個檔案"}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');
@@ -1012,6 +1027,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"theLongestNameTheFolderTakesIsSaved", false, kLongestName.c_str(), false, ""},
                     SaveCase{"aReadOnlyFileIsRefusedAndKeptAsItIs", false, "mine.zel", true, nullptr,
                              "chmod 0444 mine.zel", "是唯讀檔案", "[ \"$(stat -c %a mine.zel)\" = 444 ]"},
+                    SaveCase{"aReadOnlyFileIsNamedAsItsBytesAre", false, "read\nonly\u202e.zel", true, nullptr,
+                             "chmod 0444 read*", "read\\x0aonly\\xe2\\x80\\xae.zel 是唯讀檔案"},
                     SaveCase{"theFileOpenedThroughALinkKeepsItsBytesAndItsLink", true, "link.zel", false,
                              "precious", "printf precious >mine.zel && ln -s mine.zel link.zel", "",
                              "[ -L link.zel ] && [ \"$(readlink link.zel)\" = mine.zel ]"}),
