@@ -108,18 +108,27 @@ ProfileFile ReadProfileFile(const QString& path)
     return file;
 }
 
-// Whether Qt's settings parse `bytes` whole. They parse a section when one
-// of its keys is first asked for, keep what they parsed of a file by its
-// name while it seems unchanged, and tell of what they could not parse only
-// then: a copy of the bytes is parsed, every key asked for.
-bool QtParsesWhole(const QByteArray& bytes)
+// What of `bytes` Qt's settings cannot read back, if anything: what they
+// cannot parse, or an entry of the recent-file list that they read as
+// something other than text (a list, where a name holds an unquoted comma;
+// a typed value), which the list's rewrite would drop. They parse a section
+// when one of its keys is first asked for, keep what they parsed of a file
+// by its name while it seems unchanged, and tell of what they could not
+// parse only then: a copy of the bytes is parsed, every key asked for.
+std::optional<QString> WhatQtCannotRead(const QByteArray& bytes)
 {
     QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/zelvora-profile-XXXXXX.ini"));
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
-        return true; // nothing to tell by
+        return std::nullopt; // nothing to tell by
     QSettings parsed(copy.fileName(), QSettings::IniFormat);
     parsed.allKeys();
-    return parsed.status() != QSettings::FormatError;
+    if (parsed.status() == QSettings::FormatError)
+        return QStringLiteral("Qt's settings cannot read all of it");
+    parsed.beginGroup(kGroup);
+    for (const QString& key : parsed.childKeys())
+        if (parsed.value(key).typeId() != QMetaType::QString)
+            return QStringLiteral("a recent-file entry is not plain text");
+    return std::nullopt;
 }
 
 // Qt's settings take a write that the disk cut short (a full disk, a file
@@ -301,9 +310,7 @@ std::optional<QString> CRecentFileList::Damage(const QString& profilePath)
     }
     // What Qt's settings cannot parse, a quote in a key among it, they leave
     // out when they write the profile again.
-    if (!QtParsesWhole(file.bytes))
-        return QStringLiteral("Qt's settings cannot read all of it");
-    return std::nullopt;
+    return WhatQtCannotRead(file.bytes);
 }
 
 void CRecentFileList::ReadList(const QString& profilePath)

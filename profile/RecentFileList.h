@@ -44,8 +44,9 @@ public:
     // clean text of settings in a regular file that it should be: not a
     // regular file, larger than any profile, bytes that are not UTF-8 text,
     // a section header without its ']', a line that is neither a setting
-    // nor a comment, or one that Qt's settings cannot parse. Rewriting such
-    // a file would lose what cannot be read.
+    // nor a comment, one that Qt's settings cannot parse, or a recent-file
+    // entry that they read as something other than text. Rewriting such a
+    // file would lose what cannot be read.
     // Nothing for a sound profile, and for a missing or unreadable one,
     // which holds nothing to lose.
     static std::optional<QString> Damage(const QString& profilePath);

@@ -1135,7 +1135,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"/kept"}},
                     DamagedProfile{"junkAfterTheList", QByteArray("[Recent%20File%20List]\nFile1=/kept\n\x01\xff junk\n"),
                                    {"/kept"}},
-                    DamagedProfile{"aQuoteInAKey", "[Recent%20File%20List]\nFile1=/kept\nodd\"=value\n", {"/kept"}}),
+                    DamagedProfile{"aQuoteInAKey", "[Recent%20File%20List]\nFile1=/kept\nodd\"=value\n", {"/kept"}},
+                    // Qt reads an unquoted comma as a list.
+                    DamagedProfile{"aNameWithAnUnquotedComma", "[Recent%20File%20List]\nFile1=/x/a, b.zel\nFile2=/kept\n",
+                                   {"/kept"}},
+                    DamagedProfile{"aTypedEntry", "[Recent%20File%20List]\nFile1=@ByteArray(/x/y.zel)\nFile2=/kept\n",
+                                   {"/kept"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, AProfileThatIsAFolderGivesAnEmptyListAndTheGameRuns)
