@@ -26,7 +26,17 @@ QString Reason(int code)
     case EDQUOT: return QCoreApplication::translate("CZelvoraDoc", "The disk is full.");
     case EROFS: return QCoreApplication::translate("CZelvoraDoc", "This place can be read but not written.");
     case ENAMETOOLONG: return QCoreApplication::translate("CZelvoraDoc", "The file name is too long.");
-    default: return QString::fromLocal8Bit(std::strerror(code));
+    case ELOOP: return QCoreApplication::translate("CZelvoraDoc", "The file's path runs through too many links.");
+    case ENOTDIR: return QCoreApplication::translate("CZelvoraDoc", "A part of the file's path is not a folder.");
+    case EIO: return QCoreApplication::translate("CZelvoraDoc", "The disk cannot be read or written.");
+    case EMFILE:
+    case ENFILE: return QCoreApplication::translate("CZelvoraDoc", "Too many files are open.");
+    case ETXTBSY: return QCoreApplication::translate("CZelvoraDoc", "A running program is using this file.");
+    // The player's own language first; the system's words, in the system's
+    // language, say which of the rarer causes it was.
+    default:
+        return QCoreApplication::translate("CZelvoraDoc", "The file cannot be used (%1).")
+            .arg(QString::fromLocal8Bit(std::strerror(code)));
     }
 }
 

@@ -832,7 +832,14 @@ protected:
             return QByteArray("/dev/zero");
         else if (kind == "bad-utf8")
             return QFile::encodeName(m_folder.path()) + "/bad-\xff\xfe-name";
-        else if (kind == "disguised-name")
+        else if (kind == "link-loop") {
+            EXPECT_EQ(symlink("loop-b", PathOf("loop-a").constData()), 0);
+            EXPECT_EQ(symlink("loop-a", PathOf("loop-b").constData()), 0);
+            return PathOf("loop-a");
+        } else if (kind == "not-a-folder") {
+            QFile(QFile::decodeName(PathOf("plain.zel"))).open(QIODevice::WriteOnly);
+            return PathOf("plain.zel") + "/game.zel";
+        } else if (kind == "disguised-name")
             return QFile::encodeName(m_folder.path()) + "/disguised\n\u202ename";
         return path;
     }
@@ -898,6 +905,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ShellBadFiles,
                          testing::Values(BadFile{"missing", "找不到這個檔案"}, BadFile{"folder", "這不是一般的檔案"},
                                          BadFile{"fifo", "這不是一般的檔案"}, BadFile{"device", "這不是一般的檔案"},
                                          BadFile{"unreadable", "沒有權限"}, BadFile{"bad-utf8", "bad-\\xff\\xfe-name」。\n找不到這個檔案"},
+                                         BadFile{"link-loop", "這個檔案的路徑經過太多層連結"},
+                                         BadFile{"not-a-folder", "檔案路徑中有一部分不是資料夾"},
                                          BadFile{"disguised-name", "disguised\\x0a\\xe2\\x80\\xaename」。\n找不到這個檔案"}),
                          [](const auto& info) {
                              std::string name = info.param.name;
