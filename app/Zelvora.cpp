@@ -27,14 +27,6 @@ std::string Shown(const QString& path)
     return Shown(QFile::encodeName(path));
 }
 
-// A path as a message box or the status bar shows it: escaped as on
-// standard error, so that a line break or a mark that reorders text cannot
-// disguise it or the message around it.
-QString ShownInWindow(const QByteArray& path)
-{
-    return QString::fromStdString(Shown(path));
-}
-
 // While it lives a dialog may be up; when it goes, the main window has the
 // keyboard again, so the accelerators work at once. Without a window
 // manager nobody else would give the focus back.

@@ -11,6 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+QString ShownInWindow(const QByteArray& path)
+{
+    return QString::fromStdString(Printable(path.toStdString()));
+}
+
 namespace {
 
 QString Reason(int code)
@@ -109,7 +114,7 @@ std::optional<FileError> CZelvoraDoc::OnSaveDocument(const QByteArray& path)
         FileError error = ErrorFor(path, EACCES);
         error.reason =
             QCoreApplication::translate("CZelvoraDoc", "%1 is read-only.\nTry again with a different file name.")
-                .arg(QString::fromStdString(Printable(error.path.toStdString())));
+                .arg(ShownInWindow(error.path));
         error.detail = QStringLiteral("it is read-only");
         return error;
     }

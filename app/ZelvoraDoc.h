@@ -24,6 +24,11 @@ struct FileError {
     QString detail;   // the system's own words, for standard error
 };
 
+// A file name as a message box or the status bar shows it: escaped as on
+// standard error, so that a line break or a mark that reorders text cannot
+// disguise it or the message around it.
+QString ShownInWindow(const QByteArray& path);
+
 // The document: it has no content. Opening a file checks that it is a
 // readable regular file and reads nothing. Saving leaves the document's own
 // file as it is, and puts an empty file at any other name, replacing what

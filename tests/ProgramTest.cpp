@@ -75,6 +75,12 @@ finish_within() {
     wait "$GAME_PID"
 }
 stop_game() { kill -TERM "$GAME_PID"; finish_within 10; }
+# An X server of the case's own, under X11 for the game: its process in
+# $SERVER, and DISPLAY naming it once it is up.
+start_x_server() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log & SERVER=$!; started $SERVER
+    wait_until '[ -s display ]' && export DISPLAY=:$(cat display) QT_QPA_PLATFORM=xcb
+}
 # Fills the small disk of a case that has one (disk/) with disk/filling but
 # for BLOCKS blocks of 4 KB.
 fill_disk_but() { # BLOCKS
@@ -314,9 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot record to 'game.zrec': File too large", "[ \"$(cat game.zrec)\" = mine ]"},
         // The stopped X server holds the start in its connection to it.
         ProgramCase{"aSignalWhileTheDisplayHoldsTheStartTakesTheNewRecordingAlong",
-                    "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log & server=$! && "
-                    "started $server && wait_until '[ -s display ]' && kill -STOP $server && "
-                    "export DISPLAY=:$(cat display) QT_QPA_PLATFORM=xcb && { \"$GAME\" --record game.zrec 2>game.log & "
+                    "start_x_server && kill -STOP $SERVER && { \"$GAME\" --record game.zrec 2>game.log & "
                     "GAME_PID=$!; } && started $GAME_PID && wait_until '[ -e game.zrec ]' && kill -TERM $GAME_PID && "
                     "finish_within 10",
                     143, "", "[ ! -e game.zrec ]"},
@@ -357,10 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "kill -KILL $compositor && finish_within 20",
                     1, "The Wayland connection broke", "grep -q '^File1=.*/doc.zel$' \"$PROFILE\""},
         ProgramCase{"aLostX11DisplaySavesTheProfile",
-                    "export ASAN_OPTIONS=detect_leaks=0 && Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "
-                    "3>display 2>xvfb.log & server=$! && started $server && wait_until '[ -s display ]' && "
-                    "export DISPLAY=:$(cat display) QT_QPA_PLATFORM=xcb && start_game doc.zel && playing && "
-                    "kill -KILL $server && finish_within 20",
+                    "export ASAN_OPTIONS=detect_leaks=0 && start_x_server && start_game doc.zel && playing && "
+                    "kill -KILL $SERVER && finish_within 20",
                     1, "X11 connection broke", "grep -q '^File1=.*/doc.zel$' \"$PROFILE\""},
         ProgramCase{"aFifoInThePlaceOfTheProfileIsKeptAside",
                     "mkdir -p \"$(dirname \"$PROFILE\")\" && mkfifo \"$PROFILE\" && start_game doc.zel && playing && "
@@ -448,9 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No thread to be had, under X11: Qt's accessibility bridge would
         // wait without end for its D-Bus thread, deaf to SIGTERM.
         ProgramCase{"tooFewThreads",
-                    "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log & server=$! && "
-                    "started $server && wait_until '[ -s display ]' && export DISPLAY=:$(cat display) "
-                    "QT_QPA_PLATFORM=xcb && { prlimit --nproc=1 \"$GAME\" doc.zel 2>game.log & GAME_PID=$!; } && "
+                    "start_x_server && { prlimit --nproc=1 \"$GAME\" doc.zel 2>game.log & GAME_PID=$!; } && "
                     "started $GAME_PID && finish_within 20",
                     1, "cannot start: only 0 more threads may run (ulimit -u), and the game needs 8", "true",
                     ProgramCase::Users::OnlyAUser},
