@@ -32,7 +32,7 @@ VIDEO_PACKAGES := ffmpeg
 # Only the start-up measurement needs perf.
 MEASURE_PACKAGES := linux-perf
 
-.PHONY: all deps test-deps install-packages build build-game web web-serve measure-web test run dist deb check-reproducible check-arm64-guard cross-check \
+.PHONY: all deps test-deps install-packages build build-game web web-serve measure-web test run dist deb check-reproducible deb-arm64 check-deb-arm64 cross-deb-deps check-arm64-guard cross-check \
 	screenshot video bench test-sanitize fuzz memcheck measure measure-startup clean
 
 all: build
@@ -124,6 +124,26 @@ deb:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGE_PACKAGES)"
 	tools/build-deb build-deb
 
+# The binary packages for arm64 in build-deb-arm64/, cross-built with
+# Debian's tools against the arm64 libraries that debian/control names,
+# installed beside the native ones (multiarch).
+CROSS_DEB_PACKAGES := $(PACKAGE_PACKAGES) crossbuild-essential-arm64
+cross-deb-deps:
+	@dpkg --print-foreign-architectures | grep -qx arm64 || $(SUDO) dpkg --add-architecture arm64
+	@$(MAKE) --no-print-directory install-packages WANTED="$(CROSS_DEB_PACKAGES) $(CROSS_DEB_CHECK_PACKAGES)"
+	@dpkg-checkbuilddeps -a arm64 -P cross,nocheck debian/control 2>/dev/null || { $(SUDO) apt-get update -qq && \
+		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends \
+			-a arm64 -P cross,nocheck ./; }
+deb-arm64: cross-deb-deps
+	tools/build-deb build-deb-arm64 arm64
+
+# The arm64 packages built as above in a scratch folder and checked:
+# lintian, and the packaged simulator and game under qemu-user beside the
+# native build, on a bare X server.
+CROSS_DEB_CHECK_PACKAGES := qemu-user xvfb xauth xdotool imagemagick x11-utils
+check-deb-arm64: build cross-deb-deps
+	sh tests/e2e/package-arm64-test.sh $(CURDIR) $(BUILD_DIR)
+
 # Two package builds in different folders, with different time zones,
 # umasks and parallelism, give the same files byte for byte.
 check-reproducible:
@@ -207,4 +227,4 @@ measure-startup: build
 		floor=$(BUILD_DIR)/tools/zelvora-floor
 
 clean:
-	rm -rf $(BUILD_DIR) $(WEB_DIR) build-sanitize build-fuzz build-dist build-deb build-arm64
+	rm -rf $(BUILD_DIR) $(WEB_DIR) build-sanitize build-fuzz build-dist build-deb build-deb-arm64 build-arm64

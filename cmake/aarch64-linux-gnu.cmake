@@ -1,9 +1,10 @@
 # Builds for 64-bit ARM Linux with Debian's cross compiler
 # (crossbuild-essential-arm64). Libraries are the arm64 packages installed
 # beside the native ones (multiarch, e.g. zlib1g-dev:arm64), found in
-# /usr/lib/aarch64-linux-gnu and never in the native folder. No Qt for arm64
-# is installed, so only the build without the window is meant for it:
+# /usr/lib/aarch64-linux-gnu and never in the native folder. It builds the
+# part without the window, which needs no Qt for arm64 (make cross-check):
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DZELVORA_WINDOW=OFF
+# The whole game for arm64 is built as Debian cross-builds it (make deb-arm64).
 # Its programs run under qemu-user: qemu-aarch64 -L /usr/aarch64-linux-gnu PROGRAM
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
