@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -283,7 +284,9 @@ TEST(PngFrames, TheSimulatorsFilesAreTheViewsFramesAndNoLargerThanQtsWriterMakes
         ASSERT_TRUE(image.save(&buffer, "PNG", 85));
         EXPECT_LE(png.size(), std::size_t(qt.size())) << path;
     }
-    std::system((std::string("rm -rf ") + folder).c_str());
+    std::error_code removed;
+    std::filesystem::remove_all(folder, removed);
+    EXPECT_FALSE(removed) << folder << ": " << removed.message();
 }
 
 // Tools that list a frame folder take its names in their sorted order, as
