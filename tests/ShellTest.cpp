@@ -1489,17 +1489,19 @@ TEST_F(ShellTest, ADialogOrMenuClosingOverTheViewPaintsItOnce)
 // pixel ratios: a frame of one-pixel columns in two colours must come out
 // as whole squares at a whole ratio, and at a fractional one with no frame
 // pixel shown as two full screen pixels beside a neighbour shown as one.
+// One view paints at every ratio in turn, as a window moved from screen to
+// screen does.
 TEST(PaintTarget, FramePixelsAreSquaresOrSmoothedEvenlyAtEveryRatio)
 {
     const Pixel even = Rgb(0x10, 0x40, 0xC0);
     const Pixel odd = Rgb(0xF0, 0xE0, 0x20);
-    for (const double ratio : {1.0, 2.0, 3.0, 1.25, 1.5, 1.75}) {
+    CPaintTarget target;
+    for (const double ratio : {1.0, 2.0, 3.0, 1.25, 1.5, 1.75, 2.5, 1.5}) {
         SCOPED_TRACE(ratio);
         const QSize view(800, 560);
         QImage window((QSizeF(view) * ratio).toSize(), QImage::Format_RGB32);
         window.setDevicePixelRatio(ratio);
         window.fill(Qt::black);
-        CPaintTarget target;
         {
             QPainter painter(&window);
             CSurface& surface = target.Begin(painter, view);

@@ -76,7 +76,9 @@ void CPaintTarget::End(QPainter& painter)
             painter.drawImage(0, 0, ImageOf(m_ownFrame));
             break;
         }
-        if (m_squares.IsEmpty())
+        // A window moved to a screen of another ratio needs squares of
+        // another size.
+        if (m_squares.Width() != frame::kWidth * m_scale)
             m_squares.Create(frame::kWidth * m_scale, frame::kHeight * m_scale);
         ScaleByWholePixels(m_ownFrame, m_squares, m_scale);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
