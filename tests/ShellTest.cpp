@@ -112,7 +112,8 @@ protected:
     void SendPointer(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
                      Qt::KeyboardModifiers modifiers = {}) const
     {
-        QMouseEvent event(type, QPointF(at), View()->mapToGlobal(QPointF(at)), button, held, modifiers);
+        QMouseEvent event(type, QPointF(at), QPointF(View()->mapTo(Frame(), at)), View()->mapToGlobal(QPointF(at)),
+                          button, held, modifiers);
         QCoreApplication::sendEvent(View(), &event);
     }
     CZelvoraView* View() const { return Frame()->View(); }
@@ -1547,8 +1548,10 @@ TEST(PaintTarget, FramePixelsAreSquaresOrSmoothedEvenlyAtEveryRatio)
     }
 }
 
-// On a scaled screen the pointer lies between screen pixels as Qt reports
-// it; the game hears the frame pixel under it, at every ratio.
+// On a scaled screen the pointer lies between logical pixels as the window
+// system reports it, and Qt picks the widget it goes to by the nearest; the
+// game hears the frame pixel under it at every ratio, the view's last column
+// and row included, and a press there fires.
 TEST_F(ShellTest, ThePointerIsTheFramePixelUnderItAtEveryRatio)
 {
     ASSERT_TRUE(Start());
@@ -1561,12 +1564,32 @@ TEST_F(ShellTest, ThePointerIsTheFramePixelUnderItAtEveryRatio)
         {1.5, 705, 735, {470, 490}}, {1.5, 706, 736, {470, 490}}, {1.5, 707, 737, {471, 491}},
         {1.25, 589, 613, {471, 490}},
     };
+    QWindow* window = Frame()->windowHandle();
+    const QPointF viewInWindow(View()->mapTo(Frame(), QPoint(0, 0)));
+    const auto send = [&](QEvent::Type type, QPointF inView, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF inWindow = viewInWindow + inView;
+        QMouseEvent event(type, inWindow, inWindow, window->mapToGlobal(inWindow), button, held, {});
+        QCoreApplication::sendEvent(window, &event);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ratio);
-        const QPointF logical(c.screenX / c.ratio, c.screenY / c.ratio);
-        QMouseEvent move(QEvent::MouseMove, logical, View()->mapToGlobal(logical), Qt::NoButton, Qt::NoButton, {});
-        QCoreApplication::sendEvent(View(), &move);
+        send(QEvent::MouseMove, QPointF(c.screenX / c.ratio, c.screenY / c.ratio), Qt::NoButton, Qt::NoButton);
         EXPECT_EQ(View()->Game().GetTarget(), c.frame) << c.screenX << ", " << c.screenY;
+    }
+    // The last screen pixel of the view's last column and row.
+    const int right = View()->width() - 1;
+    const int bottom = View()->height() - 1;
+    for (const double ratio : {2.0, 3.0, 1.5}) {
+        SCOPED_TRACE(ratio);
+        const QPointF lastColumn(View()->width() - 1 / ratio, 300.0);
+        send(QEvent::MouseMove, lastColumn, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(View()->Game().GetTarget(), (CPoint{right, 300}));
+        send(QEvent::MouseMove, QPointF(400.0, View()->height() - 1 / ratio), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(View()->Game().GetTarget(), (CPoint{400, bottom}));
+        const int before = View()->Game().GetPlayerMissiles().GetCount();
+        send(QEvent::MouseButtonPress, lastColumn, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, lastColumn, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(View()->Game().GetPlayerMissiles().GetCount(), before + 1) << "a press on the view's last column";
     }
 }
 

@@ -2,23 +2,12 @@
 
 #include "KeyState.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <cmath>
-
-namespace {
-
-// The frame pixel under the pointer. On a scaled screen Qt reports the
-// pointer between frame pixels; the pixel it is over is the one whose
-// square holds it, not the nearest corner.
-CPoint ClientPoint(const QMouseEvent* event)
-{
-    const QPointF position = event->position();
-    return CPoint{int(std::floor(position.x())), int(std::floor(position.y()))};
-}
-
-} // namespace
 
 CZelvoraView::CZelvoraView(QWidget* parent, trace::Sink trace)
     : QWidget(parent), m_session([this](CGameSession&) { repaint(); }, std::move(trace))
@@ -89,24 +78,70 @@ void CZelvoraView::timerEvent(QTimerEvent* event)
         QWidget::timerEvent(event);
 }
 
+// The frame pixel under the pointer, from its point in the window. On a
+// scaled screen the pointer lies between frame pixels, and the one it is
+// over is the one whose square holds it, not the nearest. Qt hands a widget
+// its point rounded to the nearest logical pixel, and only the window's
+// point (the event's scene position) is the pointer's own.
+CPoint CZelvoraView::FramePoint(QPointF inWindow) const
+{
+    const QPointF position = inWindow - QPointF(mapTo(window(), QPoint(0, 0)));
+    return CPoint{int(std::floor(position.x())), int(std::floor(position.y()))};
+}
+
 // The view hears the pointer only while it is over the view, as a drag
 // that leaves it would otherwise steer the fighter out of the field.
-bool CZelvoraView::IsOverView(const QMouseEvent* event) const
+bool CZelvoraView::IsOverView(CPoint point) const
 {
-    const CPoint point = ClientPoint(event);
     return rect().contains(QPoint(point.x, point.y));
 }
 
 void CZelvoraView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (IsOverView(event))
-        OnMouseMove(KeyStateFlags(event->buttons(), event->modifiers()), ClientPoint(event));
+    const CPoint point = FramePoint(event->scenePosition());
+    if (IsOverView(point))
+        OnMouseMove(KeyStateFlags(event->buttons(), event->modifiers()), point);
 }
 
 void CZelvoraView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && IsOverView(event))
-        OnLButtonDown(KeyStateFlags(event->buttons(), event->modifiers()), ClientPoint(event));
+    const CPoint point = FramePoint(event->scenePosition());
+    if (event->button() == Qt::LeftButton && IsOverView(point))
+        OnLButtonDown(KeyStateFlags(event->buttons(), event->modifiers()), point);
+}
+
+void CZelvoraView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle != m_pointerWindow) {
+        handle->installEventFilter(this);
+        m_pointerWindow = handle;
+    }
+}
+
+// Qt gives a pointer event to the widget under the window's point rounded
+// to the nearest logical pixel: on a scaled screen the pointer over the
+// view's last column or row would go to its neighbour, and a press there
+// would not fire. The view takes those itself, unless a button held
+// already gave the pointer to a widget, or a menu has it.
+bool CZelvoraView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != m_pointerWindow || QApplication::activePopupWidget() ||
+        (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick))
+        return QWidget::eventFilter(watched, event);
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    const Qt::MouseButtons pressedNow = type == QEvent::MouseMove ? Qt::NoButton : mouse->button();
+    const QPoint picked = mouse->position().toPoint() - mapTo(window(), QPoint(0, 0));
+    const CPoint point = FramePoint(mouse->position());
+    if (mouse->buttons() != pressedNow || rect().contains(picked) || !IsOverView(point))
+        return QWidget::eventFilter(watched, event);
+    if (type == QEvent::MouseMove)
+        OnMouseMove(KeyStateFlags(mouse->buttons(), mouse->modifiers()), point);
+    else if (mouse->button() == Qt::LeftButton)
+        OnLButtonDown(KeyStateFlags(mouse->buttons(), mouse->modifiers()), point);
+    return true;
 }
 
 // The second press of a quick double click comes as a double click; it is a

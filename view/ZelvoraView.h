@@ -4,6 +4,7 @@
 #include "session/GameSession.h"
 
 #include <QBasicTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -54,13 +55,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool IsOverView(const QMouseEvent* event) const;
+    CPoint FramePoint(QPointF inWindow) const;
+    bool IsOverView(CPoint point) const;
 
     CGameSession m_session;
     QBasicTimer m_gameTimer;
     CPaintTarget m_paintTarget;
     bool m_paintedOnce = false;
     std::optional<std::uint64_t> m_uncoveredAtStep;
+    // The window whose pointer events the view looks at before Qt picks
+    // the widget they go to.
+    QPointer<QWindow> m_pointerWindow;
 };
