@@ -102,8 +102,13 @@ void CMainFrame::FitOuterSize()
     const QSize decoration = windowHandle() ? QSize(margins.left() + margins.right(), margins.top() + margins.bottom())
                                             : frameGeometry().size() - geometry().size();
     const QSize client(kOuterWidth - decoration.width(), kOuterHeight - decoration.height());
-    if (size() != client || minimumSize() != client || maximumSize() != client)
+    if (minimumSize() != client || maximumSize() != client)
         setFixedSize(client);
+    // A window moved to a screen of another scale keeps its size in the
+    // display's pixels, and so comes out smaller or larger than its fixed
+    // size, which Qt then leaves as it is.
+    if (size() != client)
+        resize(client);
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event)

@@ -425,6 +425,20 @@ TEST_F(ShellTest, TheWindowShowsTheComposedFramePixelForPixel)
 
 // A line runs between the view and the status bar, as the style draws a
 // sunken frame's edge, and the panes stand below it.
+// A window moved to a screen of another scale keeps its size in the
+// display's pixels, and Qt hands the frame that size in the new scale's
+// logical pixels: the frame takes its fixed size back.
+TEST_F(ShellTest, TheFrameTakesItsSizeBackWhenTheWindowSystemChangesIt)
+{
+    ASSERT_TRUE(Start());
+    const QSize fixed = Frame()->size();
+    Frame()->windowHandle()->resize(fixed / 2);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Frame()->size() == fixed && Frame()->windowHandle()->size() == fixed; }, 5000))
+        << "the frame is " << Frame()->size().width() << " x " << Frame()->size().height() << ", its window "
+        << Frame()->windowHandle()->width() << " x " << Frame()->windowHandle()->height();
+}
+
 TEST_F(ShellTest, TheStatusBarHasASunkenEdgeBelowTheView)
 {
     ASSERT_TRUE(Start());
