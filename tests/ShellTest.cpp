@@ -1392,6 +1392,24 @@ TEST(Translations, EveryTextInTheCodeHasItsChinese)
     EXPECT_GT(found, 0);
 }
 
+// The browser page's script asks for its texts as tr('Context', 'English')
+// from the same table, which the build puts into the page.
+TEST(Translations, EveryTextInThePageHasItsChinese)
+{
+    const QRegularExpression shown(QStringLiteral(R"re(\btr\('(\w+)',\s*'((?:[^'\\]|\\.)*)'\))re"));
+    QFile file(QStringLiteral(ZELVORA_SOURCE_DIR "/web/zelvora-page.js"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString code = QString::fromUtf8(file.readAll());
+    int found = 0;
+    for (const QRegularExpressionMatch& match : shown.globalMatch(code)) {
+        const QByteArray source = match.captured(2).toUtf8();
+        const QString chinese = QCoreApplication::translate(match.captured(1).toUtf8().constData(), source.constData());
+        EXPECT_NE(chinese, QString::fromUtf8(source)) << "zelvora-page.js: " << source.constData();
+        ++found;
+    }
+    EXPECT_GT(found, 0);
+}
+
 struct CommandLineCase {
     std::vector<const char*> arguments;
     CommandLineOutcome::Action action;
