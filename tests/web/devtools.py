@@ -73,8 +73,11 @@ class Browser:
             os.dup2(reading, 3)
             os.dup2(writing, 4)
 
+        runtime = os.path.join(home, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
         environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                           XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"))
+                           XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"),
+                           XDG_RUNTIME_DIR=runtime)
         self._log = open(os.path.join(home, "chromium.log"), "wb")
         self._process = subprocess.Popen(arguments, pass_fds=(3, 4),
                                          preexec_fn=place_pipes, stdin=subprocess.DEVNULL, stdout=self._log,
