@@ -4,6 +4,7 @@
 // tables. Every rule of the game, its recording and its replay is the
 // module's; this script only carries events to it and frames from it.
 import createZelvora from './zelvora.js';
+import { printable } from './printable.js';
 
 const kTickMilliseconds = 100;
 const kWidth = 800;
@@ -140,6 +141,7 @@ document.title = stringNamed('IDR_MAINFRAME').text.split('\n')[0];
 
 // How the module answered the last recording it was asked to play.
 let refusal = null;
+// The replay's name as the page shows it.
 let replayName = '';
 
 // The module comes gzip-compressed (the sky's pixels are most of it), and
@@ -294,6 +296,7 @@ async function playRecording(name, open) {
   if (loadingRecording)
     return;
   loadingRecording = true;
+  const shown = printable(name);
   let problem = null;
   try {
     await storeRecording(await open());
@@ -310,13 +313,13 @@ async function playRecording(name, open) {
   if (problem) {
     if (zelvora.FS.analyzePath(kReplayPath).exists)
       zelvora.FS.unlink(kReplayPath);
-    console.warn(`zelvora: ${name}: ${problem}`);
-    showMessage(`${arg('%1「%2」。', tr('CZelvoraApp', 'Cannot open'), name)}\n${problem}\n` +
+    console.warn(`zelvora: ${shown}: ${problem}`);
+    showMessage(`${arg('%1「%2」。', tr('CZelvoraApp', 'Cannot open'), shown)}\n${problem}\n` +
                 tr('CZelvoraPage', 'The game goes on as it was.'));
     return;
   }
-  replayName = name;
-  status.setNote(arg(tr('CZelvoraApp', 'Replaying: %1'), name));
+  replayName = shown;
+  status.setNote(arg(tr('CZelvoraApp', 'Replaying: %1'), shown));
   show();
 }
 

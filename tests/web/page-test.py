@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -445,6 +446,46 @@ def test_missing_shared_recording(test):
     print("ok: a link to a missing recording is told, and the game goes on")
 
 
+def test_names_shown(test):
+    """Names from outside are shown as the desktop's programs show them: a
+    Chinese name as it is, and what would reverse the status line or forge
+    a line of a message as \\xNN of its bytes; a long name is cut short in
+    the status line and wrapped in the message box rather than widening
+    them."""
+    long_name = "x" * 200 + ".zrec"
+    cases = [
+        # name, as shown, whether the server has it
+        ("遊戲.zrec", "遊戲.zrec", False),
+        ("\u202egnp.zrec", "\\xe2\\x80\\xaegnp.zrec", True),
+        ("a\n遊戲照原樣繼續進行。\nb.zrec", "a\\x0a遊戲照原樣繼續進行。\\x0ab.zrec", False),
+        ("tab\tand\\.zrec", "tab\\x09and\\x5c.zrec", False),
+        ("\u0085\u2028\ufeff.zrec", "\\xc2\\x85\\xe2\\x80\\xa8\\xef\\xbb\\xbf.zrec", False),
+        (long_name, long_name, True),
+        ("y" + long_name, "y" + long_name, False),
+    ]
+    for name, shown, on_server in cases:
+        if on_server:
+            shutil.copy(os.path.join(test.fixtures, "window.zrec"), os.path.join(test.site, name))
+        test.load("?replay=" + urllib.parse.quote(name, safe=""))
+        if on_server:
+            test.browser.wait_until("document.getElementById('status').textContent.startsWith('重播中')", 10,
+                                    f"the replay of {shown}")
+            check(test.status() == f"重播中：{shown}", f"the replay of {name!r} is told as {test.status()!r}")
+        else:
+            test.browser.wait_until("document.getElementById('message').open", 10, f"a message for {shown}")
+            text = test.browser.evaluate("document.querySelector('#message .texts').textContent")
+            reason = "無法取得錄製檔（404 File not found）。"
+            check(text == f"無法開啟「{shown}」。\n{reason}\n遊戲照原樣繼續進行。", f"{name!r} is told as {text!r}")
+            warning = test.console_info(f"zelvora: {shown}: ", 10)
+            check(warning["params"]["args"][0]["value"] == f"zelvora: {shown}: {reason}",
+                  f"{name!r} is logged as {warning['params']['args'][0]['value']!r}")
+            box = test.browser.evaluate("(b => [b.scrollWidth, b.clientWidth])(document.getElementById('message'))")
+            check(box[0] <= box[1], f"the message box scrolls {box[0]} px in {box[1]} with {shown[:20]!r}")
+        width = test.browser.evaluate("[document.documentElement.scrollWidth, document.documentElement.clientWidth]")
+        check(width[0] <= width[1], f"the page is {width[0]} px wide in a window of {width[1]} with {shown[:20]!r}")
+    print(f"ok: {len(cases)} names from outside shown escaped, long ones cut short or wrapped")
+
+
 def png_pixels(data):
     """The width, height and rows (bytes, RGB or RGBA) of a PNG of 8-bit
     channels without interlacing, as chromium's screenshots are."""
@@ -535,6 +576,7 @@ def main():
         check(not problems, "the console holds errors:\n  " + "\n  ".join(problems))
         print("ok: no console error")
         test_missing_shared_recording(test)
+        test_names_shown(test)
         test_zoomed(test)
     except (Failure, devtools.DevToolsError) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
