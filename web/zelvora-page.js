@@ -15,6 +15,9 @@ const kHeight = 600;
 const kMaxRecordingMegabytes = 64;
 // Where a recording to play lies in the module's file system.
 const kReplayPath = '/replay.zrec';
+// A link's server that sends nothing for this long is given up on, so that
+// one that stalls does not keep the game waiting for ever.
+const kStallSeconds = 30;
 
 const parameters = new URLSearchParams(location.search);
 const tables = JSON.parse(document.getElementById('tables').textContent);
@@ -259,8 +262,9 @@ for (const box of document.querySelectorAll('dialog'))
   box.addEventListener('close', requestPaint);
 
 // Reads `body`, a stream of the recording's bytes, into the module's file
-// system; an error that says why when it cannot be.
-async function storeRecording(body) {
+// system until `signal` abandons it; an error that says why when it cannot
+// be.
+async function storeRecording(body, signal) {
   const limit = kMaxRecordingMegabytes * 1024 * 1024;
   // A replay that plays now reads the file it opened, which goes on
   // existing under no name.
@@ -272,6 +276,7 @@ async function storeRecording(body) {
   try {
     for (;;) {
       const { done, value } = await reader.read();
+      signal.throwIfAborted();
       if (done)
         return;
       size += value.length;
@@ -287,30 +292,113 @@ async function storeRecording(body) {
   }
 }
 
-let loadingRecording = false;
+// Gives up on a fetch through its controller once nothing has come for
+// kStallSeconds.
+class StallWatch {
+  constructor(controller, reason) {
+    this.controller = controller;
+    this.reason = reason;
+    controller.signal.addEventListener('abort', () => this.stop());
+    this.feed();
+  }
 
-// Plays the recording called `name` whose bytes `open` fetches, in a new
-// game, after the module has read it whole once; a recording that cannot
-// be had or read is refused with a message, and the game goes on as it was.
-async function playRecording(name, open) {
-  if (loadingRecording)
+  feed() {
+    clearTimeout(this.timer);
+    this.timer = setTimeout(() => this.controller.abort(this.reason), kStallSeconds * 1000);
+  }
+
+  stop() {
+    clearTimeout(this.timer);
+  }
+}
+
+function fetchProblem(reason) {
+  return new Error(arg(tr('CZelvoraPage', 'The recording cannot be fetched (%1).'), reason));
+}
+
+// The recording at `address` as a stream of its bytes, given up on through
+// `controller` when the server stalls; the errors say why in the page's
+// words.
+async function fetchRecording(address, controller) {
+  const watch = new StallWatch(controller,
+    fetchProblem(arg(tr('CZelvoraPage', 'the server sent nothing for %1 s'), kStallSeconds)));
+  const broken = () => {
+    watch.stop();
+    return fetchProblem(tr('CZelvoraPage', 'the connection failed'));
+  };
+  const response = await fetch(address, { mode: 'same-origin', signal: controller.signal }).catch(() => {
+    throw broken();
+  });
+  if (!response.ok) {
+    watch.stop();
+    throw fetchProblem(`${response.status} ${response.statusText}`);
+  }
+  const reader = response.body.getReader();
+  return new ReadableStream({
+    async pull(out) {
+      const { done, value } = await reader.read().catch(() => {
+        throw broken();
+      });
+      watch.feed();
+      if (done) {
+        watch.stop();
+        out.close();
+      } else {
+        out.enqueue(value);
+      }
+    },
+    cancel(reason) {
+      watch.stop();
+      return reader.cancel(reason);
+    },
+  });
+}
+
+// The recording being read in, with the note the status line shows of it
+// meanwhile. The user's New or Open abandons it: a link that loads slowly
+// must neither keep the game waiting nor replace the game the user chose.
+let loading = null;
+
+function abandonLoading() {
+  if (!loading)
     return;
-  loadingRecording = true;
+  loading.controller.abort();
+  if (loading.note)
+    status.setNote('');
+  loading = null;
+}
+
+// Plays the recording called `name` whose bytes `open(controller)` fetches,
+// in a new game, after the module has read it whole once, with `note` in the
+// status line while it loads; a recording that cannot be had or read is
+// refused with a message, and the game goes on as it was.
+async function playRecording(name, open, note = '') {
+  abandonLoading();
+  const controller = new AbortController();
+  const current = { controller, note };
+  loading = current;
+  if (note)
+    status.setNote(note);
   const shown = printable(name);
   let problem = null;
   try {
-    await storeRecording(await open());
+    await storeRecording(await open(controller), controller.signal);
     refusal = null;
     if (!zelvora.ccall('zelvora_open_replay', 'number', ['string', 'string'], [kReplayPath, name])) {
       problem = refusal.line ? arg(tr('CZelvoraPage', 'Line %1 cannot be read: %2'), refusal.line, refusal.reason)
                              : refusal.reason;
     }
   } catch (error) {
-    problem = error.message;
-  } finally {
-    loadingRecording = false;
+    // A stall gives its own reason, whatever the fetch made of it.
+    problem = (controller.signal.aborted ? controller.signal.reason : error).message;
   }
+  // The user chose otherwise meanwhile, and that has been done.
+  if (loading !== current)
+    return;
+  loading = null;
   if (problem) {
+    if (note)
+      status.setNote('');
     if (zelvora.FS.analyzePath(kReplayPath).exists)
       zelvora.FS.unlink(kReplayPath);
     console.warn(`zelvora: ${shown}: ${problem}`);
@@ -325,6 +413,7 @@ async function playRecording(name, open) {
 
 function onFileNew() {
   // The game carries on: the view is painted once and the timer restarts.
+  abandonLoading();
   requestPaint();
   ticker.start();
 }
@@ -458,14 +547,11 @@ function buildMenus() {
 buildMenus();
 // Every shell paints the first frame before the first tick.
 paint();
+// The game waits for a link's recording, which starts a game of its own,
+// until it plays or is given up on.
 const shared = parameters.get('replay');
 if (shared) {
-  await playRecording(shared, async () => {
-    const response = await fetch(shared, { mode: 'same-origin' });
-    if (!response.ok)
-      throw new Error(arg(tr('CZelvoraPage', 'The recording cannot be fetched (%1).'),
-        `${response.status} ${response.statusText}`));
-    return response.body;
-  });
+  await playRecording(shared, (controller) => fetchRecording(shared, controller),
+    arg(tr('CZelvoraPage', 'Fetching the recording: %1'), printable(shared)));
 }
 ticker.start();

@@ -18,11 +18,12 @@ class DevToolsError(Exception):
     pass
 
 
-def serve(folder, headers=()):
+def serve(folder, headers=(), handler_class=None):
     """Serves `folder` on 127.0.0.1 at a port of the system's choosing, on a
-    thread of its own, with `headers` (name, value) on every answer; the
-    server, whose server_address names the port."""
-    handler = functools.partial(QuietHandler, directory=folder, headers=tuple(headers))
+    thread of its own, with `headers` (name, value) on every answer, through
+    `handler_class`, a QuietHandler of the caller's when given; the server,
+    whose server_address names the port."""
+    handler = functools.partial(handler_class or QuietHandler, directory=folder, headers=tuple(headers))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server

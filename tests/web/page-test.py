@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.parse
 import zlib
@@ -62,10 +63,41 @@ def fnv1a(text):
     return f"{value:016x}"
 
 
+class Held:
+    """One answer held back by HoldingHandler: asked for, let go, sent."""
+
+    def __init__(self):
+        self.requested, self.released, self.sent = threading.Event(), threading.Event(), threading.Event()
+
+
+class HoldingHandler(devtools.QuietHandler):
+    """Serves the page's folder, and under /held/ the window's recording as
+    from a server that stalls: the answer's head at once, its bytes only
+    once the test lets them go."""
+
+    def do_GET(self):
+        if not self.path.startswith("/held/"):
+            return super().do_GET()
+        held = self.server.held
+        held.requested.set()
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.end_headers()
+            self.wfile.flush()
+            held.released.wait()
+            with open(os.path.join(self.directory, "window.zrec"), "rb") as file:
+                self.wfile.write(file.read())
+        except OSError:
+            pass  # the page gave up and closed the connection
+        finally:
+            held.sent.set()
+
+
 class PageTest:
     def __init__(self, page_dir, simulator, fixtures):
         self.simulator = simulator
-        self.fixtures = fixtures
+        self.fixtures = os.path.abspath(fixtures)
         self.work = tempfile.mkdtemp(prefix="zelvora-web-")
         self.shots = os.environ.get("ZELVORA_WEB_SHOTS")
         self.site = os.path.join(self.work, "site")
@@ -75,7 +107,8 @@ class PageTest:
         shutil.copy(os.path.join(fixtures, "window.zrec"), self.site)
         self.downloads = os.path.join(self.work, "downloads")
         os.mkdir(self.downloads)
-        self.server = devtools.serve(self.site)
+        self.server = devtools.serve(self.site, handler_class=HoldingHandler)
+        self.server.held = Held()
         self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"
         self.browser = devtools.Browser(self.work)
         for domain in ("Runtime", "Log", "Page", "DOM"):
@@ -86,6 +119,7 @@ class PageTest:
                           downloadPath=self.downloads, eventsEnabled=True)
 
     def close(self):
+        self.server.held.released.set()
         self.browser.close()
         self.server.shutdown()
         shutil.rmtree(self.work, ignore_errors=True)
@@ -96,6 +130,12 @@ class PageTest:
         self.browser.call("Page.navigate", url=f"{self.origin}/index.html{query}")
         self.browser.wait_until("window.__zelvoraFrames && window.__zelvoraFrames.length > 0", 30,
                                 "the page painted its first frame")
+
+    def hold(self):
+        """Holds back the next answer under /held/."""
+        self.server.held.released.set()
+        self.server.held = Held()
+        return self.server.held
 
     def status(self):
         return self.browser.evaluate("document.getElementById('status').textContent")
@@ -486,6 +526,43 @@ def test_names_shown(test):
     print(f"ok: {len(cases)} names from outside shown escaped, long ones cut short or wrapped")
 
 
+def test_link_abandoned(test):
+    """A link whose server stalls is told as being fetched, and the user's
+    New or Open abandons it, so that its recording arriving late replaces
+    neither the live game New starts, with its presses, nor the file Open
+    plays."""
+    cases = [
+        # what the user chooses, what the status line then says
+        ("New", lambda: test.menu_command(0, 0), "就緒"),
+        ("Open", lambda: test.open_file(os.path.join(test.fixtures, "window.zrec")), "重播中：window.zrec"),
+    ]
+    for name, choose, after in cases:
+        held = test.hold()
+        seen = len(test.browser.events)
+        test.load("?replay=held/window.zrec")
+        check(held.requested.wait(10), "the page did not ask for the link's recording")
+        check(test.status() == "正在取得錄製檔：held/window.zrec", f"while the link loads the status line shows "
+              f"{test.status()!r}")
+        choose()
+        test.browser.wait_until(f"document.getElementById('status').textContent === {json.dumps(after)}", 10,
+                                f"the status line after {name}")
+        left, top = test.canvas_origin()
+        test.click(left + 250, top + 350)
+        test.await_steps(1)
+        held.released.set()
+        check(held.sent.wait(10), "the held recording was not sent")
+        test.await_steps(3)
+        check(test.status() == after, f"after {name} the link's late recording left {test.status()!r}")
+        check(not test.browser.evaluate("document.getElementById('message').open"),
+              f"after {name} the abandoned link was told as a failure")
+        if name == "New":
+            recording = test.download_recording()
+            check("move 250 350\npress 250 350 1\n" in recording, "the live game's recording lacks its press")
+        problems = test.console_problems(since=seen)
+        check(not problems, f"after {name} the console holds errors:\n  " + "\n  ".join(problems))
+    print("ok: a stalled link is told, and New or Open abandons it for the game chosen")
+
+
 def png_pixels(data):
     """The width, height and rows (bytes, RGB or RGBA) of a PNG of 8-bit
     channels without interlacing, as chromium's screenshots are."""
@@ -577,6 +654,7 @@ def main():
         print("ok: no console error")
         test_missing_shared_recording(test)
         test_names_shown(test)
+        test_link_abandoned(test)
         test_zoomed(test)
     except (Failure, devtools.DevToolsError) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
