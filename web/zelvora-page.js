@@ -148,16 +148,26 @@ let refusal = null;
 let replayName = '';
 
 // The module comes gzip-compressed (the sky's pixels are most of it), and
-// the browser's own inflater opens it as it arrives.
+// the browser's own inflater opens it as it arrives. A module that cannot be
+// had is told in the status line and a message, with the reason in the
+// page's words: the server's answer, a connection that failed, or a file
+// that cannot be read as the module.
 function instantiateModule(imports, receive) {
+  let reason = tr('CZelvoraPage', 'the connection failed');
   fetch('zelvora.wasm.gz').then((response) => {
-    if (!response.ok)
-      throw new Error(`zelvora.wasm.gz: ${response.status} ${response.statusText}`);
+    if (!response.ok) {
+      reason = `${response.status} ${response.statusText}`;
+      throw new Error(`zelvora.wasm.gz: ${reason}`);
+    }
+    reason = tr('CZelvoraPage', 'its file cannot be read');
     const wasm = new Response(response.body.pipeThrough(new DecompressionStream('gzip')),
       { headers: { 'Content-Type': 'application/wasm' } });
     return WebAssembly.instantiateStreaming(wasm, imports);
   }).then(({ instance, module }) => receive(instance, module), (error) => {
     console.error(`zelvora: the game cannot be loaded: ${error.message}`);
+    const text = arg(tr('CZelvoraPage', 'The game cannot be loaded (%1).'), reason);
+    status.setNote(text);
+    showMessage(text);
   });
   return {};
 }

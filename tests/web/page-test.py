@@ -563,6 +563,33 @@ def test_link_abandoned(test):
     print("ok: a stalled link is told, and New or Open abandons it for the game chosen")
 
 
+def test_module_unloadable(test):
+    """A module the page cannot load is told in the status line and a
+    message, with the reason: the server's answer, or a file that is no
+    module."""
+    cases = [
+        # folder, the module's bytes (None where the server has none), reason
+        ("no-module", None, "404 File not found"),
+        ("damaged-module", b"\x1f\x8b\x08\x00 no module", "遊戲檔無法讀取"),
+    ]
+    for folder, module, reason in cases:
+        site = os.path.join(test.site, folder)
+        os.mkdir(site)
+        for name in os.listdir(test.site):
+            if name.endswith((".html", ".js", ".png")):
+                os.symlink(os.path.realpath(os.path.join(test.site, name)), os.path.join(site, name))
+        if module is not None:
+            with open(os.path.join(site, "zelvora.wasm.gz"), "wb") as file:
+                file.write(module)
+        test.browser.call("Page.navigate", url=f"{test.origin}/{folder}/index.html")
+        test.browser.wait_until("document.getElementById('message').open", 10, f"a message for {folder}")
+        expected = f"無法載入遊戲（{reason}）。"
+        text = test.browser.evaluate("document.querySelector('#message .texts').textContent")
+        check(text == expected and test.status() == expected,
+              f"{folder}: the message reads {text!r}, the status line {test.status()!r}")
+    print(f"ok: {len(cases)} modules that cannot be loaded are told with the reason")
+
+
 def png_pixels(data):
     """The width, height and rows (bytes, RGB or RGBA) of a PNG of 8-bit
     channels without interlacing, as chromium's screenshots are."""
@@ -656,6 +683,7 @@ def main():
         test_names_shown(test)
         test_link_abandoned(test)
         test_zoomed(test)
+        test_module_unloadable(test)
     except (Failure, devtools.DevToolsError) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         test.shoot("page-failure.png")
