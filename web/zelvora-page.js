@@ -247,8 +247,9 @@ function framePoint(event) {
 
 canvas.addEventListener('pointermove', (event) => {
   // A button pressed or let go while another is held comes as a
-  // pointermove too, naming the button; it is no move.
-  if (event.button === -1)
+  // pointermove too, naming the button; it is no move. An open menu takes
+  // the pointer, as the window's popup menus do.
+  if (event.button === -1 && !openMenu)
     zelvora._zelvora_pointer_move(...framePoint(event));
 });
 // Every press comes as a mousedown, the second of a double click too and
@@ -479,22 +480,43 @@ const pageItems = [
 ];
 
 let openMenu = null;
+// Where the keyboard's focus was as the menus opened.
+let focusBeforeMenu = null;
+
+// A hidden item that kept the focus would run again on Enter or Space: the
+// focus goes back to where it was as the menus opened. Focus that has left
+// the menu stays where it went.
+function returnFocusFrom(title) {
+  if (!title.parentElement.contains(document.activeElement))
+    return;
+  if (focusBeforeMenu?.isConnected && focusBeforeMenu !== document.body)
+    focusBeforeMenu.focus();
+  else
+    document.activeElement.blur();
+}
 
 function closeMenu() {
   if (!openMenu)
     return;
-  openMenu.classList.remove('open');
+  const title = openMenu;
+  title.classList.remove('open');
   openMenu = null;
   status.showPrompt('');
+  returnFocusFrom(title);
   // Its list lay over the view.
   requestPaint();
 }
 
 function openMenuOf(title) {
-  if (openMenu)
-    openMenu.classList.remove('open');
+  const previous = openMenu;
+  if (!previous)
+    focusBeforeMenu = document.activeElement;
   openMenu = title;
   title.classList.add('open');
+  if (previous) {
+    previous.classList.remove('open');
+    returnFocusFrom(previous);
+  }
 }
 
 function buildMenus() {
@@ -516,6 +538,8 @@ function buildMenus() {
     title.className = 'menu-title';
     title.textContent = menuLabel(menu.text);
     title.addEventListener('click', () => (openMenu === title ? closeMenu() : openMenuOf(title)));
+    // A press on a title leaves the focus where it was, to go back to.
+    title.addEventListener('mousedown', (event) => event.preventDefault());
     title.addEventListener('mouseenter', () => {
       if (openMenu && openMenu !== title)
         openMenuOf(title);
@@ -538,6 +562,11 @@ function buildMenus() {
       list.append(entry);
     }
     wrapper.append(title, list);
+    // Focus leaving an open menu, with Tab, closes it, as in the window.
+    wrapper.addEventListener('focusout', (event) => {
+      if (openMenu === title && !wrapper.contains(event.relatedTarget))
+        closeMenu();
+    });
     bar.append(wrapper);
   }
   // A press outside an open menu only closes it, as in the window.

@@ -182,6 +182,22 @@ class PageTest:
         self.mouse("mouseReleased", x, y, "left", 0, clicks=1)
         return prompt
 
+    def press_keys(self, *keys):
+        """Presses and lets go each of `keys` in turn: Enter, Space, Tab."""
+        for key in keys:
+            code, typed = {"Enter": (13, "\r"), "Space": (32, " "), "Tab": (9, "")}[key]
+            name = " " if key == "Space" else key
+            self.browser.call("Input.dispatchKeyEvent", type="keyDown", key=name, code=key,
+                              windowsVirtualKeyCode=code, text=typed)
+            self.browser.call("Input.dispatchKeyEvent", type="keyUp", key=name, code=key, windowsVirtualKeyCode=code)
+
+    def focused(self):
+        return self.browser.evaluate("document.activeElement === document.body ? 'the page' "
+                                     ": document.activeElement.textContent")
+
+    def open_menu(self):
+        return self.browser.evaluate("document.querySelector('.menu-title.open')?.textContent ?? null")
+
     def shoot(self, name):
         if not self.shots:
             return
@@ -590,6 +606,45 @@ def test_module_unloadable(test):
     print(f"ok: {len(cases)} modules that cannot be loaded are told with the reason")
 
 
+def test_menu_focus(test):
+    """A menu has the keyboard's focus and the pointer only while it is
+    open: a command run with the pointer or the keys gives the focus back to
+    where it was, so that Enter or Space does not run it again, Tab out of a
+    menu closes it, and moves over the view while a menu is open do not
+    reach the game."""
+    test.load()
+    test.await_steps(1)
+    left, top = test.canvas_origin()
+    test.menu_command(0, 0)
+    check(test.focused() == "the page", f"after New with the pointer the focus is on {test.focused()!r}")
+    test.press_keys("Enter", "Space")
+
+    test.browser.evaluate("document.querySelector('.menu-title').focus()")
+    test.press_keys("Enter", "Tab")
+    check(test.open_menu() == "檔案(F)" and test.status() == "開啟新遊戲",
+          f"Enter and Tab on the File menu left {test.open_menu()!r} open, the status line at {test.status()!r}")
+    test.mouse("mouseMoved", left + 500, top + 300)
+    test.await_steps(1)
+    test.press_keys("Enter")
+    check(test.open_menu() is None and test.focused() == "檔案(F)",
+          f"after New with the keys {test.open_menu()!r} is open and the focus is on {test.focused()!r}")
+
+    test.press_keys("Enter", "Tab", "Tab", "Tab", "Tab")
+    check(test.open_menu() is None and test.status() == "就緒" and test.focused() == "說明(H)",
+          f"Tab out of the File menu left {test.open_menu()!r} open, the status line at {test.status()!r} "
+          f"and the focus on {test.focused()!r}")
+
+    test.await_steps(1)
+    recording = test.download_recording()
+    paints = recording.splitlines().count("paint")
+    # Each New and the menu that closed with Tab: a menu closing over the
+    # view paints it once.
+    check(paints == 3, f"New run once with the pointer and once with the keys, and the menu closed with Tab, "
+          f"were recorded as {paints} paints, not 3")
+    check("move 500 300" not in recording, "a move over the view reached the game while a menu was open")
+    print("ok: a menu gives the focus back as it closes, closes as the focus leaves it, and takes the pointer")
+
+
 def png_pixels(data):
     """The width, height and rows (bytes, RGB or RGBA) of a PNG of 8-bit
     channels without interlacing, as chromium's screenshots are."""
@@ -682,6 +737,7 @@ def main():
         test_missing_shared_recording(test)
         test_names_shown(test)
         test_link_abandoned(test)
+        test_menu_focus(test)
         test_zoomed(test)
         test_module_unloadable(test)
     except (Failure, devtools.DevToolsError) as failure:
