@@ -228,7 +228,19 @@ function requestPaint() {
   });
 }
 
-const timing = parameters.has('timing') ? new TickTiming(Number(parameters.get('timing'))) : null;
+// Any other count than a positive whole number would store two numbers a
+// tick for ever and never log them.
+function tickTimingAsked() {
+  if (!parameters.has('timing'))
+    return null;
+  const ticks = parameters.get('timing');
+  if (/^\d+$/.test(ticks) && Number(ticks) > 0)
+    return new TickTiming(Number(ticks));
+  console.warn(`zelvora: ?timing=${printable(ticks)} is not a positive whole number of ticks; it is ignored`);
+  return null;
+}
+
+const timing = tickTimingAsked();
 const ticker = new Ticker(kTickMilliseconds, () => {
   const start = performance.now();
   zelvora._zelvora_tick();
@@ -325,6 +337,16 @@ class StallWatch {
 
 function fetchProblem(reason) {
   return new Error(arg(tr('CZelvoraPage', 'The recording cannot be fetched (%1).'), reason));
+}
+
+// The link's recording is fetched from the page's own server alone, as a
+// shared game: a link elsewhere, or one that carries its own data, would
+// play what another chose under this page's name.
+function ownAddress(link) {
+  const address = URL.parse(link, location.href);
+  if (!address || address.origin !== location.origin || !['http:', 'https:'].includes(address.protocol))
+    throw new Error(tr('CZelvoraPage', 'The recording is not on the server of this page.'));
+  return address;
 }
 
 // The recording at `address` as a stream of its bytes, given up on through
@@ -590,7 +612,7 @@ paint();
 // until it plays or is given up on.
 const shared = parameters.get('replay');
 if (shared) {
-  await playRecording(shared, (controller) => fetchRecording(shared, controller),
+  await playRecording(shared, (controller) => fetchRecording(ownAddress(shared), controller),
     arg(tr('CZelvoraPage', 'Fetching the recording: %1'), printable(shared)));
 }
 ticker.start();

@@ -645,6 +645,33 @@ def test_menu_focus(test):
     print("ok: a menu gives the focus back as it closes, closes as the focus leaves it, and takes the pointer")
 
 
+def test_links_elsewhere_refused(test):
+    """A link plays a recording from the page's own server only: one on
+    another server, or of another kind, is refused with its name, and the
+    game goes on live."""
+    links = ["http://localhost:1/x.zrec", "//localhost:1/x.zrec", "data:,step%0Astep%0A", "javascript:alert(1)",
+             "file:///etc/passwd", f"blob:{test.origin}/x", "http://[bad"]
+    for link in links:
+        test.load("?replay=" + urllib.parse.quote(link, safe=""))
+        test.browser.wait_until("document.getElementById('message').open", 10, f"a message for {link}")
+        text = test.browser.evaluate("document.querySelector('#message .texts').textContent")
+        check(text == f"無法開啟「{link}」。\n錄製檔不在本網頁的伺服器上。\n遊戲照原樣繼續進行。",
+              f"{link}: the message reads {text!r}")
+        test.await_steps(1)
+    print(f"ok: {len(links)} links away from the page's server refused, and the game goes on")
+
+
+def test_timing_parameter(test):
+    """?timing=N logs the page's work after N ticks; any other count than a
+    positive whole number is ignored with a warning."""
+    for ticks in ("abc", "20.5", "0"):
+        test.load(f"?timing={ticks}")
+        test.console_info(f"zelvora: ?timing={ticks} is not a positive whole number", 10)
+    test.load("?timing=3")
+    test.console_info("zelvora timing {\"ticks\":3,", 10)
+    print("ok: ?timing= takes a positive whole number of ticks only")
+
+
 def png_pixels(data):
     """The width, height and rows (bytes, RGB or RGBA) of a PNG of 8-bit
     channels without interlacing, as chromium's screenshots are."""
@@ -738,6 +765,8 @@ def main():
         test_names_shown(test)
         test_link_abandoned(test)
         test_menu_focus(test)
+        test_links_elsewhere_refused(test)
+        test_timing_parameter(test)
         test_zoomed(test)
         test_module_unloadable(test)
     except (Failure, devtools.DevToolsError) as failure:
