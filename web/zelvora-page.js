@@ -343,7 +343,12 @@ function fetchProblem(reason) {
 // shared game: a link elsewhere, or one that carries its own data, would
 // play what another chose under this page's name.
 function ownAddress(link) {
-  const address = URL.parse(link, location.href);
+  let address = null;
+  try {
+    address = new URL(link, location.href);
+  } catch {
+    // An address that cannot be read is on no server of the page's.
+  }
   if (!address || address.origin !== location.origin || !['http:', 'https:'].includes(address.protocol))
     throw new Error(tr('CZelvoraPage', 'The recording is not on the server of this page.'));
   return address;
