@@ -45,15 +45,11 @@ CAboutDlg::CAboutDlg(const tables::DialogTemplate& dialog, QWidget* owner)
     for (const tables::DialogItem& item : dialog.items) {
         const QRect place = MapDialogRect(font, QRect(item.x, item.y, item.width, item.height)).translated(client);
         if (item.kind == QLatin1String("icon")) {
-            // An icon control takes the icon's own size at its place. At a
-            // scale its pixels grow whole, sharp as the game's, not blurred.
+            // An icon control takes the icon's own size at its place, as
+            // sharp at a scale as the game's frame.
             const QImage icon = IconImage(item.icon);
-            const qreal ratio = devicePixelRatioF();
-            QPixmap pixmap = QPixmap::fromImage(icon.scaled(icon.size() * ratio, Qt::IgnoreAspectRatio,
-                                                            Qt::FastTransformation));
-            pixmap.setDevicePixelRatio(ratio);
             auto* label = new QLabel(this);
-            label->setPixmap(pixmap);
+            label->setPixmap(IconAtRatio(icon, devicePixelRatioF()));
             label->setGeometry(QRect(place.topLeft(), icon.size()));
         } else if (item.kind == QLatin1String("text")) {
             auto* label = new QLabel(item.text, this);

@@ -6,6 +6,7 @@
 #include "app/Zelvora.h"
 #include "desktop/AppStyle.h"
 #include "desktop/CaptionBar.h"
+#include "desktop/Icons.h"
 #include "desktop/TableTranslator.h"
 #include "desktop/Uncovering.h"
 #include "game/GameCodes.h"
@@ -1518,6 +1519,46 @@ TEST_F(ShellTest, ADialogOrMenuClosingOverTheViewPaintsItOnce)
     EXPECT_EQ(file.readAll().count("\npaint\n"), 2);
 }
 
+// A picture of one-pixel columns in two colours, `even` first, as a screen
+// of device pixel ratio `ratio` shows it in `shown`: whole squares at a
+// whole ratio, and at a fractional one no column shown as two full screen
+// pixels beside a neighbour shown as one.
+void ExpectColumnsShownEvenly(const QImage& shown, double ratio, Pixel even, Pixel odd)
+{
+    int row = shown.height() / 2;
+    const auto at = [&](int x) { return Pixel(shown.pixel(x, row)) | 0xFF000000u; };
+    if (ratio == std::floor(ratio)) {
+        for (; row < shown.height() / 2 + int(ratio); ++row)
+            for (int x = 0; x < shown.width(); ++x)
+                ASSERT_EQ(at(x), (x / int(ratio)) % 2 ? odd : even) << "column " << x << ", row " << row;
+        return;
+    }
+    // How much of the row each column covers: a full pixel of its colour
+    // counts whole, a blend of two neighbours counts in part for each.
+    // Nearest-neighbour scaling would give some columns one screen pixel and
+    // others two.
+    const auto oddShare = [&](Pixel pixel) {
+        return (int((pixel >> 16) & 0xFF) - int((even >> 16) & 0xFF)) /
+               double(int((odd >> 16) & 0xFF) - int((even >> 16) & 0xFF));
+    };
+    std::vector<double> cover(1, 0.0);
+    for (int x = 0; x < shown.width(); ++x) {
+        const double share = oddShare(at(x));
+        const double own = cover.size() % 2 ? 1 - share : share; // column 0 is even
+        if (own > 0.999) {
+            cover.back() += 1;
+        } else {
+            cover.back() += own;
+            cover.push_back(1 - own);
+        }
+    }
+    // The first and last columns may be cut by the row's ends.
+    const auto [least, most] = std::minmax_element(cover.begin() + 1, cover.end() - 1);
+    EXPECT_GT(*least, ratio - 0.5);
+    EXPECT_LT(*most, ratio + 0.5);
+    EXPECT_EQ(at(0), even);
+}
+
 // The frame as a scaled screen shows it, at whole and fractional device
 // pixel ratios: a frame of one-pixel columns in two colours must come out
 // as whole squares at a whole ratio, and at a fractional one with no frame
@@ -1548,35 +1589,25 @@ TEST(PaintTarget, FramePixelsAreSquaresOrSmoothedEvenlyAtEveryRatio)
             surface.BitBlt(0, 0, 800, 600, source, 0, 0, SRCCOPY);
             target.End(painter);
         }
-        int row = window.height() / 2;
-        const auto at = [&](int x) { return Pixel(window.pixel(x, row)) | 0xFF000000u; };
-        if (ratio == std::floor(ratio)) {
-            for (; row < window.height() / 2 + int(ratio); ++row)
-                for (int x = 0; x < window.width(); ++x)
-                    ASSERT_EQ(at(x), (x / int(ratio)) % 2 ? odd : even) << "column " << x << ", row " << row;
-            continue;
-        }
-        // How much of the row each frame column covers: a full pixel of its
-        // colour counts whole, a blend of two neighbours counts in part for
-        // each. Nearest-neighbour scaling would give some columns one
-        // screen pixel and others two.
-        const auto oddShare = [&](Pixel pixel) { return (int((pixel >> 16) & 0xFF) - 0x10) / double(0xF0 - 0x10); };
-        std::vector<double> cover(1, 0.0);
-        for (int x = 0; x < window.width(); ++x) {
-            const double share = oddShare(at(x));
-            const double own = cover.size() % 2 ? 1 - share : share; // column 0 is even
-            if (own > 0.999) {
-                cover.back() += 1;
-            } else {
-                cover.back() += own;
-                cover.push_back(1 - own);
-            }
-        }
-        // The first and last columns may be cut by the row's ends.
-        const auto [least, most] = std::minmax_element(cover.begin() + 1, cover.end() - 1);
-        EXPECT_GT(*least, ratio - 0.5);
-        EXPECT_LT(*most, ratio + 0.5);
-        EXPECT_EQ(at(0), even);
+        ExpectColumnsShownEvenly(window, ratio, even, odd);
+    }
+}
+
+// The About box's icon, at the same ratios: its pixels as sharp and even as
+// the frame's.
+TEST(Icons, IconPixelsAreSquaresOrSmoothedEvenlyAtEveryRatio)
+{
+    const Pixel even = Rgb(0x10, 0x40, 0xC0);
+    const Pixel odd = Rgb(0xF0, 0xE0, 0x20);
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            icon.setPixel(x, y, x % 2 ? odd : even);
+    for (const double ratio : {1.0, 2.0, 3.0, 1.25, 1.5, 1.75}) {
+        SCOPED_TRACE(ratio);
+        const QPixmap pixmap = IconAtRatio(icon, ratio);
+        EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), icon.size());
+        ExpectColumnsShownEvenly(pixmap.toImage(), ratio, even, odd);
     }
 }
 
