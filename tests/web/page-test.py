@@ -126,8 +126,16 @@ class PageTest:
 
     # The page.
 
+    def navigate(self, path):
+        """Opens `path` of the page's server, once the page before it has
+        gone: the page before answers until the new one is in its place."""
+        self.browser.evaluate("window.__zelvoraLeaving = true")
+        self.browser.call("Page.navigate", url=f"{self.origin}/{path}")
+        self.browser.wait_until("!window.__zelvoraLeaving && document.readyState !== 'loading'", 30,
+                                f"{path} in place of the page before")
+
     def load(self, query=""):
-        self.browser.call("Page.navigate", url=f"{self.origin}/index.html{query}")
+        self.navigate(f"index.html{query}")
         self.browser.wait_until("window.__zelvoraFrames && window.__zelvoraFrames.length > 0", 30,
                                 "the page painted its first frame")
 
@@ -597,7 +605,7 @@ def test_module_unloadable(test):
         if module is not None:
             with open(os.path.join(site, "zelvora.wasm.gz"), "wb") as file:
                 file.write(module)
-        test.browser.call("Page.navigate", url=f"{test.origin}/{folder}/index.html")
+        test.navigate(f"{folder}/index.html")
         test.browser.wait_until("document.getElementById('message').open", 10, f"a message for {folder}")
         expected = f"無法載入遊戲（{reason}）。"
         text = test.browser.evaluate("document.querySelector('#message .texts').textContent")
