@@ -13,9 +13,29 @@
 #include <memory>
 #include <string>
 
+bool CExposeReports::OnExpose(bool exposed, qint64 now)
+{
+    const bool wasExposed = m_exposed;
+    m_exposed = exposed;
+    if (!exposed)
+        return false;
+    if (!m_exposedOnce) {
+        m_exposedOnce = true;
+        return false;
+    }
+    if (!wasExposed) {
+        m_shownAgainAt = now;
+        return true;
+    }
+    const bool serversExposeOfShowing = m_shownAgainAt && now - *m_shownAgainAt <= kShowingMilliseconds;
+    m_shownAgainAt.reset();
+    return !serversExposeOfShowing;
+}
+
 CUncoveringWatch::CUncoveringWatch(QWidget* window, CZelvoraView* view)
     : QObject(window), m_window(window), m_view(view), m_reported(DesktopReportsUncovering())
 {
+    m_clock.start();
     // The window's exposes can be watched once it has its native window.
     window->installEventFilter(this);
     if (!m_reported)
@@ -64,12 +84,8 @@ bool CUncoveringWatch::eventFilter(QObject* watched, QEvent* event)
         m_window->windowHandle()->installEventFilter(this);
         m_watchingExposes = true;
     } else if (m_window && watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
-        // The first expose shows the window, which paints anyway.
-        if (m_window->windowHandle()->isExposed()) {
-            if (m_exposedOnce && m_view)
-                m_view->OnUncovered();
-            m_exposedOnce = true;
-        }
+        if (m_exposes.OnExpose(m_window->windowHandle()->isExposed(), m_clock.elapsed()) && m_view)
+            m_view->OnUncovered();
     } else if (event->type() == QEvent::Hide && watched != m_window && watched->isWidgetType()) {
         const auto* closing = static_cast<QWidget*>(watched);
         if (closing->isWindow() && CoversView(closing))

@@ -426,6 +426,34 @@ TEST_F(ShellTest, TheWindowShowsTheComposedFramePixelForPixel)
 
 // A line runs between the view and the status bar, as the style draws a
 // sunken frame's edge, and the panes stand below it.
+// The exposes of a window under X11 without a compositing manager, as the
+// view's paints for them: the first shows the window; a window shown again
+// is exposed by Qt at once and by the X server up to a second later, one
+// uncovering; any later expose is an uncovering of its own.
+TEST(ExposeReports, ARestoreIsOneUncoveringHoweverLateTheServersExposeComes)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<bool, qint64>> exposes; // exposed after it, at milliseconds
+        int paints;
+    } cases[] = {
+        {"the first showing", {{true, 0}}, 0},
+        {"the first showing, exposed again", {{true, 0}, {true, 30}}, 1},
+        {"a restore, the server's expose a step later", {{true, 0}, {false, 500}, {true, 900}, {true, 1060}}, 1},
+        {"a restore, the server's expose two steps later", {{true, 0}, {false, 500}, {true, 900}, {true, 1150}}, 1},
+        {"a restore, then another window leaving", {{true, 0}, {false, 500}, {true, 900}, {true, 950}, {true, 1300}}, 2},
+        {"a restore whose server expose never came", {{true, 0}, {false, 500}, {true, 900}, {true, 2000}}, 2},
+        {"two restores", {{true, 0}, {false, 500}, {true, 900}, {true, 1000}, {false, 3000}, {true, 3400}, {true, 3600}}, 2},
+    };
+    for (const auto& c : cases) {
+        CExposeReports reports;
+        int paints = 0;
+        for (const auto& [exposed, at] : c.exposes)
+            paints += reports.OnExpose(exposed, at) ? 1 : 0;
+        EXPECT_EQ(paints, c.paints) << c.what;
+    }
+}
+
 // A window moved to a screen of another scale keeps its size in the
 // display's pixels, and Qt hands the frame that size in the new scale's
 // logical pixels: the frame takes its fixed size back.
