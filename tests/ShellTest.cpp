@@ -1682,6 +1682,19 @@ TEST_F(ShellTest, ThePointerIsTheFramePixelUnderItAtEveryRatio)
         send(QEvent::MouseButtonRelease, lastColumn, Qt::LeftButton, Qt::NoButton);
         EXPECT_EQ(View()->Game().GetPlayerMissiles().GetCount(), before + 1) << "a press on the view's last column";
     }
+    // A double click there, as the window system reports it, Qt making the
+    // double click of its second press: two presses.
+    const QPointF lastColumn = viewInWindow + QPointF(View()->width() - 0.5, 300.0);
+    const int before = View()->Game().GetPlayerMissiles().GetCount();
+    for (const int at : {0, 10}) {
+        const ulong time = 1000000 + ulong(at) * 10;
+        qt_handleMouseEvent(window, lastColumn, window->mapToGlobal(lastColumn), Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, {}, int(time));
+        qt_handleMouseEvent(window, lastColumn, window->mapToGlobal(lastColumn), Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, {}, int(time + 5));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(View()->Game().GetPlayerMissiles().GetCount(), before + 2) << "a double click on the view's last column";
 }
 
 // A tick that comes before the window has shown its first frame, as one

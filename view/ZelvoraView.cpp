@@ -132,6 +132,11 @@ bool CZelvoraView::eventFilter(QObject* watched, QEvent* event)
         (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick))
         return QWidget::eventFilter(watched, event);
     const auto* mouse = static_cast<const QMouseEvent*>(event);
+    // The second press of a double click comes twice, as a press marked as
+    // making the double click and as the double click itself; the view
+    // hears the double click.
+    if (type == QEvent::MouseButtonPress && (mouse->flags() & Qt::MouseEventCreatedDoubleClick))
+        return QWidget::eventFilter(watched, event);
     const Qt::MouseButtons pressedNow = type == QEvent::MouseMove ? Qt::NoButton : mouse->button();
     const QPoint picked = mouse->position().toPoint() - mapTo(window(), QPoint(0, 0));
     const CPoint point = FramePoint(mouse->position());
