@@ -90,6 +90,8 @@ void CMainFrame::FitOuterSize()
             const QSize client(qRound(kOuterWidth * ratio) - frame->left() - frame->right(),
                                qRound(kOuterHeight * ratio) - frame->top() - frame->bottom());
             const QSize scaled(int(std::ceil(client.width() / ratio)), int(std::ceil(client.height() / ratio)));
+            if (!KeepsItsScale(client))
+                return;
             if (minimumSize() != scaled || maximumSize() != scaled)
                 setFixedSize(scaled);
             native_frame::FixClientSize(this, client);
@@ -107,8 +109,17 @@ void CMainFrame::FitOuterSize()
     // A window moved to a screen of another scale keeps its size in the
     // display's pixels, and so comes out smaller or larger than its fixed
     // size, which Qt then leaves as it is.
-    if (size() != client)
+    if (size() != client && KeepsItsScale((QSizeF(client) * ratio).toSize()))
         resize(client);
+}
+
+// A window lying across two screens of different scales, made the size the
+// one asks for, would move its centre onto the other, which asks for
+// another size: it stays as it is until it is moved.
+bool CMainFrame::KeepsItsScale(QSize native) const
+{
+    const auto origin = native_frame::ClientOrigin(this);
+    return !origin || native_frame::KeepsScale(*origin, native, devicePixelRatioF(), native_frame::Screens());
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event)

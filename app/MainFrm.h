@@ -54,6 +54,7 @@ private:
     void CreateAccelerators();
     bool SetIndicators(const std::array<int, 4>& paneIds);
     void FitOuterSize();
+    bool KeepsItsScale(QSize native) const;
     // Highlights the menu bar's first menu for the keys, or leaves the menu
     // bar when it is highlighted, as a lone Alt does.
     void ToggleMenuBarSelection();

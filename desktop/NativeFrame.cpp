@@ -1,6 +1,7 @@
 #include "NativeFrame.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <X11/Xatom.h>
@@ -78,6 +79,42 @@ bool FixClientSize(const QWidget* window, QSize client)
     XSetWMNormalHints(display, id, &hints);
     XResizeWindow(display, id, unsigned(client.width()), unsigned(client.height()));
     XFlush(display);
+    return true;
+}
+
+std::optional<QPoint> ClientOrigin(const QWidget* window)
+{
+    Display* display = X11Display();
+    if (!display || !window->testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display, window->winId(), DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+// Qt keeps a screen's corner where the X server puts it and divides its
+// size by its scale.
+std::vector<ScreenPixels> Screens()
+{
+    std::vector<ScreenPixels> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        screens.push_back({QRect(geometry.topLeft(), (QSizeF(geometry.size()) * ratio).toSize()), ratio});
+    }
+    return screens;
+}
+
+bool KeepsScale(QPoint origin, QSize size, qreal ratio, const std::vector<ScreenPixels>& screens)
+{
+    const QPoint centre = QRect(origin, size).center();
+    for (const ScreenPixels& screen : screens) {
+        if (screen.rect.contains(centre))
+            return screen.ratio == ratio;
+    }
     return true;
 }
 

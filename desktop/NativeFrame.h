@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -20,5 +23,23 @@ std::optional<QMargins> Extents(const QWidget* window);
 // manager to keep it so, neither larger nor smaller; false where there is
 // no X server.
 bool FixClientSize(const QWidget* window, QSize client);
+// Where `window`'s client area starts, in the X server's pixels; nothing
+// where there is no X server.
+std::optional<QPoint> ClientOrigin(const QWidget* window);
+
+// A screen as the X server lays it out: its rectangle in the server's
+// pixels, and the scale Qt gives the windows on it.
+struct ScreenPixels {
+    QRect rect;
+    qreal ratio = 1.0;
+};
+// Every screen of the application.
+std::vector<ScreenPixels> Screens();
+// Qt gives a window the scale of the screen under its centre. Whether a
+// window of scale `ratio` whose client area, from `origin`, is made `size`
+// pixels of the X server keeps that scale: false where its centre would
+// then lie on a screen of another scale, which would ask for another size
+// again.
+bool KeepsScale(QPoint origin, QSize size, qreal ratio, const std::vector<ScreenPixels>& screens);
 
 } // namespace native_frame

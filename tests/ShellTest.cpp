@@ -7,6 +7,7 @@
 #include "desktop/AppStyle.h"
 #include "desktop/CaptionBar.h"
 #include "desktop/Icons.h"
+#include "desktop/NativeFrame.h"
 #include "desktop/TableTranslator.h"
 #include "desktop/Uncovering.h"
 #include "game/GameCodes.h"
@@ -452,6 +453,35 @@ TEST(ExposeReports, ARestoreIsOneUncoveringHoweverLateTheServersExposeComes)
             paints += reports.OnExpose(exposed, at) ? 1 : 0;
         EXPECT_EQ(paints, c.paints) << c.what;
     }
+}
+
+// Two screens side by side, of scale 2 and 1: a window across them, made
+// the size one asks for, would lie on the other, which asks for the other
+// size, for ever; a window on one screen, or on screens of one scale, keeps
+// its scale at any size.
+TEST(NativeFrame, AWindowKeepsItsScaleOnlyWhereItsCentreStaysOnItsScale)
+{
+    const std::vector<native_frame::ScreenPixels> mixed = {{QRect(0, 0, 2500, 2000), 2.0},
+                                                           {QRect(2500, 0, 2500, 2000), 1.0}};
+    const std::vector<native_frame::ScreenPixels> even = {{QRect(0, 0, 2500, 2000), 2.0},
+                                                          {QRect(2500, 0, 2500, 2000), 2.0}};
+    const struct {
+        const char* what;
+        QPoint origin;
+        QSize size;
+        qreal ratio;
+        const std::vector<native_frame::ScreenPixels>& screens;
+        bool keeps;
+    } cases[] = {
+        {"on the screen of scale 2", {100, 100}, {1600, 1200}, 2.0, mixed, true},
+        {"on the screen of scale 1", {2700, 100}, {800, 600}, 1.0, mixed, true},
+        {"across, made large at scale 2", {1900, 100}, {1600, 1200}, 2.0, mixed, false},
+        {"across, made small at scale 1", {1900, 100}, {800, 600}, 1.0, mixed, false},
+        {"across screens of one scale", {1900, 100}, {1600, 1200}, 2.0, even, true},
+        {"its centre on no screen", {6000, 100}, {1600, 1200}, 2.0, mixed, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(native_frame::KeepsScale(c.origin, c.size, c.ratio, c.screens), c.keeps) << c.what;
 }
 
 // A window moved to a screen of another scale keeps its size in the
