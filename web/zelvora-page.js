@@ -604,9 +604,29 @@ function buildMenus() {
       closeMenu();
     }
   }, true);
+  // Escape closes the open menu; the arrows move through its items and
+  // from menu to menu, as in the window.
   document.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape')
+    if (event.key === 'Escape') {
       closeMenu();
+      return;
+    }
+    const down = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+    const across = { ArrowRight: 1, ArrowLeft: -1 }[event.key];
+    if (!openMenu || (!down && !across))
+      return;
+    event.preventDefault();
+    if (down) {
+      const items = [...openMenu.nextElementSibling.querySelectorAll('.menu-item')];
+      const at = items.indexOf(document.activeElement);
+      const next = at < 0 ? (down > 0 ? 0 : items.length - 1) : (at + down + items.length) % items.length;
+      items[next].focus();
+      return;
+    }
+    const titles = [...bar.querySelectorAll('.menu-title')];
+    const title = titles[(titles.indexOf(openMenu) + across + titles.length) % titles.length];
+    openMenuOf(title);
+    title.nextElementSibling.querySelector('.menu-item').focus();
   });
 }
 

@@ -191,9 +191,12 @@ class PageTest:
         return prompt
 
     def press_keys(self, *keys):
-        """Presses and lets go each of `keys` in turn: Enter, Space, Tab."""
+        """Presses and lets go each of `keys` in turn: Enter, Space, Tab,
+        Escape and the arrows."""
         for key in keys:
-            code, typed = {"Enter": (13, "\r"), "Space": (32, " "), "Tab": (9, "")}[key]
+            code, typed = {"Enter": (13, "\r"), "Space": (32, " "), "Tab": (9, ""), "Escape": (27, ""),
+                           "ArrowLeft": (37, ""), "ArrowUp": (38, ""), "ArrowRight": (39, ""),
+                           "ArrowDown": (40, "")}[key]
             name = " " if key == "Space" else key
             self.browser.call("Input.dispatchKeyEvent", type="keyDown", key=name, code=key,
                               windowsVirtualKeyCode=code, text=typed)
@@ -650,7 +653,25 @@ def test_menu_focus(test):
     check(paints == 3, f"New run once with the pointer and once with the keys, and the menu closed with Tab, "
           f"were recorded as {paints} paints, not 3")
     check("move 500 300" not in recording, "a move over the view reached the game while a menu was open")
-    print("ok: a menu gives the focus back as it closes, closes as the focus leaves it, and takes the pointer")
+
+    # The arrows go through a menu's items, round from the last to the
+    # first, and from menu to menu.
+    items_of = "[...document.querySelectorAll('.menu-title.open + .menu-items .menu-item')].map((e) => e.textContent)"
+    test.browser.evaluate("document.querySelector('.menu-title').focus()")
+    test.press_keys("Enter", "ArrowDown")
+    file_items = test.browser.evaluate(items_of)
+    check(test.focused() == file_items[0], f"ArrowDown in the File menu went to {test.focused()!r}")
+    test.press_keys("ArrowUp")
+    check(test.focused() == file_items[-1], f"ArrowUp from its first item went to {test.focused()!r}")
+    test.press_keys("ArrowRight")
+    help_items = test.browser.evaluate(items_of)
+    check(test.open_menu() == "說明(H)" and test.focused() == help_items[0],
+          f"ArrowRight opened {test.open_menu()!r} with the focus on {test.focused()!r}")
+    test.press_keys("ArrowLeft", "Escape")
+    check(test.open_menu() is None and test.focused() == "檔案(F)",
+          f"ArrowLeft and Escape left {test.open_menu()!r} open and the focus on {test.focused()!r}")
+    print("ok: a menu gives the focus back as it closes, closes as the focus leaves it, takes the pointer, "
+          "and the arrows go through it")
 
 
 def test_links_elsewhere_refused(test):
