@@ -205,3 +205,15 @@ wait_for_exit() { # SECONDS: the game's exit status, or 124 when it is still run
     await_game
     return "$status"
 }
+
+# lintian --pedantic -I -E on a .changes file, which may say nothing but the
+# tags named: each package check gives its reasons for them.
+lintian_allows() { # CHANGES "TAG..."
+    lintian --pedantic -I -E "$1" >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log" >&2; fail "lintian"; }
+    for tag in $(sed -n 's/^[EWIPX]: [^:]*: \([^ ]*\).*/\1/p' "$WORK/lintian.log" | sort -u); do
+        case " $2 " in
+        *" $tag "*) ;;
+        *) cat "$WORK/lintian.log" >&2; fail "lintian: $tag" ;;
+        esac
+    done
+}

@@ -38,14 +38,7 @@ for program in zelvora zelvora-sim; do
 done
 
 echo "lintian"
-lintian --pedantic -I -E "$CHANGES" >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log" >&2; fail "lintian"; }
-tags=$(sed -n 's/^[EWIPX]: [^:]*: \([^ ]*\).*/\1/p' "$WORK/lintian.log" | sort -u)
-for tag in $tags; do
-    case " $EXPECTED_TAGS " in
-    *" $tag "*) ;;
-    *) cat "$WORK/lintian.log" >&2; fail "lintian: $tag" ;;
-    esac
-done
+lintian_allows "$CHANGES" "$EXPECTED_TAGS"
 
 echo "the simulator under qemu-user"
 sh "$HERE/cross-check.sh" "$NATIVE/tools/zelvora-sim" "$ROOTFS/usr/games/zelvora-sim" "$ROOT" >"$WORK/cross-check.log" 2>&1 ||

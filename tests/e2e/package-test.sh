@@ -63,14 +63,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 
 echo "lintian, appstream and the desktop entry"
-lintian --pedantic -I -E "$CHANGES" >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log" >&2; fail "lintian"; }
-tags=$(sed -n 's/^[EWIPX]: [^:]*: \([^ ]*\).*/\1/p' "$WORK/lintian.log" | sort -u)
-for tag in $tags; do
-    case " $EXPECTED_TAGS " in
-    *" $tag "*) ;;
-    *) cat "$WORK/lintian.log" >&2; fail "lintian: $tag" ;;
-    esac
-done
+lintian_allows "$CHANGES" "$EXPECTED_TAGS"
 ROOTFS="$WORK/root"
 dpkg-deb -x "$DEB" "$ROOTFS"
 appstreamcli validate --pedantic --no-net "$ROOTFS/usr/share/metainfo/$ID.metainfo.xml" >"$WORK/appstream.log" 2>&1 ||
