@@ -128,8 +128,10 @@ void CZelvoraView::showEvent(QShowEvent* event)
 bool CZelvoraView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched != m_pointerWindow || QApplication::activePopupWidget() ||
-        (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick))
+    // Every event of the window comes here, a paint's too: the pointer's
+    // are told by their type first.
+    if ((type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) ||
+        watched != m_pointerWindow || QApplication::activePopupWidget())
         return QWidget::eventFilter(watched, event);
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     // The second press of a double click comes twice, as a press marked as
